@@ -366,8 +366,10 @@ bool ParameterListManager::HoldsAlready(const Variable& variable) {
         return false;
     bool same = false;
     com::resumeNext([&] {
-        // A fraction for a whole-number field would compare as the number it rounds to.
-        if (IsFractionForWholeNumber(GetVariableValue(variable), GetVariableDataType(variable)))
+        // A fraction for a whole-number field would compare as the number it rounds to, and a
+        // number a single holds only as zero as zero.
+        if (IsFractionForWholeNumber(GetVariableValue(variable), GetVariableDataType(variable)) ||
+            IsZeroOnlyAsSingle(GetVariableValue(variable), GetVariableDataType(variable)))
             return;
         if (holdsAlready(variable)) {
             same = true;

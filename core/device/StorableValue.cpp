@@ -54,7 +54,12 @@ std::string countryCodeRefusal(const com::Variant& value) {
            "letter A to Z (6869 is DE).";
 }
 
-// A number no user can enter: a NaN, an infinity, a float beyond the single-precision range.
+// A number other than zero that a single holds only as zero: sent, the device would read 0. A
+// subnormal single is still the number given, near enough, and zero given is zero.
+bool heldAsZeroBySingle(double number) { return number != 0 && static_cast<float>(number) == 0; }
+
+// A number no user can enter: a NaN, an infinity, a float beyond the single-precision range or
+// one a single holds only as zero.
 std::string numberRefusal(const com::Variant& value, fdt::Fdt_dataType type) {
     double number = 0;
     if (com::trap([&] { number = com::CDbl(value); }))
@@ -66,7 +71,7 @@ std::string numberRefusal(const com::Variant& value, fdt::Fdt_dataType type) {
     // The largest single written out ("3.4028235e38") lies a little above it and rounds to it: only
     // a number that rounds beyond the largest single does not fit.
     constexpr double kBeyondSingle = 0x1.ffffffp127;
-    if (type == fdt::fdt_float && std::fabs(number) >= kBeyondSingle)
+    if (type == fdt::fdt_float && (std::fabs(number) >= kBeyondSingle || heldAsZeroBySingle(number)))
         return "The value " + com::CStr(value) + " does not fit a single-precision float.";
     return {};
 }
@@ -180,6 +185,11 @@ std::string characterRefusal(const std::string& text, const std::string& name, f
 
 bool IsFractionForWholeNumber(const com::Variant& value, fdt::Fdt_dataType type) {
     return !wholeNumberRefusal(value, type).empty();
+}
+
+bool IsZeroOnlyAsSingle(const com::Variant& value, fdt::Fdt_dataType type) {
+    double number = 0;
+    return type == fdt::fdt_float && !com::trap([&] { number = com::CDbl(value); }) && heldAsZeroBySingle(number);
 }
 
 std::string HartDateRefusal(const com::Date& date) {

@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <unordered_set>
 
 namespace PandevDtm {
@@ -178,6 +179,22 @@ std::shared_ptr<fdt::VariableList> enteredValues(ZEBPDParameterAccess::CXML_Acce
         if (const auto variable = parameter->DtmVariable(); variable && variable->Value())
             given->DtmVariables()->Add(variable);
     return given;
+}
+
+// "NAME: Why." of the written value of that name that the command kept from the device, as the
+// write's account tells it; empty when the account tells no such fate (written, or still to go).
+std::string writeFailureText(const WriteAccount& account, const std::string& name, int16_t command) {
+    for (const auto& value : account.values()) {
+        if (value.name != name || value.command != command || value.fate == WriteAccount::Fate::Pending ||
+            value.fate == WriteAccount::Fate::Written)
+            continue;
+        std::string why = WriteAccount::reasonOf(value);
+        if (why.empty())
+            return why;
+        why.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(why.front())));
+        return name + ": " + why + ".";
+    }
+    return {};
 }
 
 com::Variant identityValue(const DeviceIdentity& longAddress, size_t index) {
@@ -931,14 +948,15 @@ std::shared_ptr<ZEBPDParameterAccess::CXML_Access> ParameterManager::answerDocum
         if (!error)
             error = DefaultErrorObject();
     }
-    const auto add = [&](const std::string& id, int16_t tableCode, const std::shared_ptr<fdt::DtmVariable>& variable) {
+    const auto add = [&](const std::string& id, int16_t tableCode, const std::shared_ptr<fdt::DtmVariable>& variable,
+                         const std::shared_ptr<fdt::CommunicationError>& failure) {
         auto parameter = std::make_shared<ZEBPDParameterAccess::CXML_Parameter>();
         parameter->id(id);
         parameter->tableCode(tableCode);
         if (success)
             parameter->DtmVariable(variable);
         else
-            parameter->CommunicationError(error);
+            parameter->CommunicationError(failure);
         answer->Parameter()->Add(std::move(parameter));
     };
 
@@ -946,11 +964,39 @@ std::shared_ptr<ZEBPDParameterAccess::CXML_Access> ParameterManager::answerDocum
     if (information)
         for (const auto& asked : *information->Parameter())
             if (IsResponseVariable(asked->name()))
-                add(asked->id(), asked->tableCode(), success ? offline.GetVariableByName(asked->name()) : nullptr);
+                add(asked->id(), asked->tableCode(), success ? offline.GetVariableByName(asked->name()) : nullptr,
+                    error);
 
+    // A written value the device kept from itself is answered with what its write knows of it (the
+    // device does not implement the command, refused it, ...), where no failed communication says
+    // more.
+    const bool accountTells = !success && record.AccessDocument() && !m_objUnpackedError &&
+                              !CommandEvaluator()->LastCommunicationError();
+    std::unordered_set<std::string> added;
     for (const auto& definition : answeredDefinitions(record, *GenericCommandManager(), offline,
-                                                      {request.commandNumber(), request.commandExtension()}))
-        add(definition->id(), definition->tableCode(), definition->DtmVariable());
+                                                      {request.commandNumber(), request.commandExtension()})) {
+        const std::string told = accountTells ? writeFailureText(record.Account(), definition->DtmVariable()->name(),
+                                                                 request.commandNumber())
+                                              : std::string();
+        add(definition->id(), definition->tableCode(), definition->DtmVariable(),
+            told.empty() ? error : NewErrorObject(kErrorKind, told));
+        added.insert(com::foldCase(definition->id()));
+    }
+    // The written values the failure kept from being sent are answered now: nothing else will.
+    if (!success && record.AccessDocument())
+        for (const auto& value : record.Account().values()) {
+            if (value.fate != WriteAccount::Fate::NotSent)
+                continue;
+            const auto definition = offline.GetParameterByName(value.name);
+            bool asked = false;
+            if (definition)
+                for (const auto& parameter : *record.AccessDocument()->Parameter())
+                    asked = asked || com::equalsNoCase(parameter->id(), definition->id());
+            if (!asked || !added.insert(com::foldCase(definition->id())).second)
+                continue;
+            add(definition->id(), definition->tableCode(), nullptr,
+                NewErrorObject(kErrorKind, writeFailureText(record.Account(), value.name, value.command)));
+        }
     if (success && record.FunctionDocument())
         auditAnsweredFunctions(record, request);
     return answer;

@@ -4,6 +4,7 @@
 
 #include "core/dtm/Main.h"
 #include "core/dtm/MemoryCount.h"
+#include "core/dtm/PandevTools.h"
 #include "core/dtm/Trace.h"
 #include "core/parameters/ParameterManager.h"
 
@@ -13,6 +14,7 @@
 #include "com/Conversions.h"
 #include "com/Error.h"
 #include "com/Strings.h"
+#include "fdt/CommunicationError.h"
 #include "fdt/DtmVariable.h"
 #include "fdt/ISingleDataAccessResponse.h"
 #include "fdt/ItemListRoot.h"
@@ -20,6 +22,7 @@
 #include "os/Paths.h"
 #include "plinth/PlinthDtmMain.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace PandevDtm {
@@ -301,9 +304,28 @@ bool SingleDataAccess::writeRequest(const std::string& invokeId, const std::stri
         return false;
     }
 
+    // An item the DTM does not offer, or one the request names more than once (which of its values
+    // is meant no one can say), is answered by name and nothing of it is sent; the others go.
+    std::unordered_map<std::string, int> named;
+    for (const auto& item : *items)
+        ++named[InvokeIdParameterHelper::KeyOf(item->id())];
     auto access = std::make_shared<ZEBPDParameterAccess::CXML_Access>();
+    std::vector<std::shared_ptr<ZEBPDParameterAccess::CXML_Parameter>> answered;
     for (const auto& item : *items) {
         auto parameter = std::make_shared<ZEBPDParameterAccess::CXML_Parameter>();
+        const std::string key = InvokeIdParameterHelper::KeyOf(item->id());
+        std::string refusal;
+        if (named[key] > 1)
+            refusal = item->id() + ": The item is named more than once in the request; none of its values was sent.";
+        else if (!m_colItemInfos || !m_colItemInfos->Exists(key))
+            refusal = item->id() + ": The DTM offers no item of this id.";
+        if (!refusal.empty()) {
+            parameter->id(item->id());
+            parameter->CommunicationError(refusedItemError(refusal));
+            parameter->time(UtcNow());
+            answered.push_back(std::move(parameter));
+            continue;
+        }
         if (const auto error = item->CommunicationError()) {
             parameter->CommunicationError(error);
         } else {
@@ -315,21 +337,35 @@ bool SingleDataAccess::writeRequest(const std::string& invokeId, const std::stri
             parameter->DtmVariable(std::move(variable));
         }
         parameter->id(item->id());
+        answered.push_back(parameter);
         access->Parameter()->Add(std::move(parameter));
     }
-    std::string text;
-    if (!generateOrReport<ZEBPDParameterAccess::CXMLLoad>(access, text)) {
-        TraceAlways("SingleDataAccess --> IDtmSingleDataAccess_WriteRequest Failed GenerateXML For [" + m_sSystemTag +
-                    "]");
+    if (clashesWithPending(invokeId))
         return false;
+    if (access->Parameter()->Count() > 0) {
+        std::string text;
+        if (!generateOrReport<ZEBPDParameterAccess::CXMLLoad>(access, text)) {
+            TraceAlways("SingleDataAccess --> IDtmSingleDataAccess_WriteRequest Failed GenerateXML For [" +
+                        m_sSystemTag + "]");
+            return false;
+        }
+        if (!dataAccess()->WriteParameter(m_sReference, invokeId, text))
+            return false;
+    } else {
+        // Nothing goes to the data access: the request ends here, its refusals its answer, once the
+        // frame's call has returned.
+        m_answers->post([weak = std::weak_ptr<SingleDataAccess>(std::static_pointer_cast<SingleDataAccess>(
+                             shared_from_this())),
+                         invokeId] {
+            if (const auto self = weak.lock())
+                self->OnAccessFinished(invokeId, false);
+        });
     }
-
-    if (clashesWithPending(invokeId) || !dataAccess()->WriteParameter(m_sReference, invokeId, text))
-        return false;
-    // The written values answer the ids that the data access does not answer itself.
+    // The written values answer the ids that the data access does not answer itself; the refused
+    // ones carry why.
     const auto request = keepPending(invokeId, true, *items);
-    for (const auto& parameter : *access->Parameter())
-        request->Parameters()->Add(parameter);
+    for (auto& parameter : answered)
+        request->Parameters()->Add(std::move(parameter));
     return true;
 }
 

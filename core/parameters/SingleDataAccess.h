@@ -167,6 +167,8 @@ private:
     std::shared_ptr<ZEBPDParameterAccess::CXML_Parameter> GetNewestParameter(std::string_view id) const;
     // Code 7, "Internal Error" and the data set's TAG.
     std::shared_ptr<fdt::CommunicationError> DefaultCommunicationError();
+    // Code 7 and the data set's TAG with why the item was not sent.
+    std::shared_ptr<fdt::CommunicationError> refusedItemError(const std::string& why);
 
     std::weak_ptr<Main> m_dtm;
     std::weak_ptr<fdt::ISingleDataAccessResponse> m_objResponder;

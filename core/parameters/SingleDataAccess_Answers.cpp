@@ -128,6 +128,12 @@ std::shared_ptr<fdt::CommunicationError> SingleDataAccess::DefaultCommunicationE
     return error;
 }
 
+std::shared_ptr<fdt::CommunicationError> SingleDataAccess::refusedItemError(const std::string& why) {
+    auto error = DefaultCommunicationError();
+    error->setDescription(why);
+    return error;
+}
+
 // --- the end of a request ---
 
 void SingleDataAccess::OnAccessFinished(const std::string& invokeId, bool result) {

@@ -64,17 +64,20 @@ std::string valueText(const fdt::Variant& value) {
 
 std::optional<WriteItem> WriteItem::parse(std::string_view text, std::string& why) {
     const auto equals = text.find('=');
-    const auto colon = equals == std::string_view::npos ? equals : text.find(':', equals + 1);
-    if (equals == 0 || colon == std::string_view::npos) {
-        why = "an item ID=TYPE:VALUE: " + std::string(text);
+    if (equals == 0 || equals == std::string_view::npos) {
+        why = "an item ID=TYPE:VALUE or ID=VALUE: " + std::string(text);
         return std::nullopt;
     }
     const std::string_view id = text.substr(0, equals);
-    const std::string_view typeName = text.substr(equals + 1, colon - equals - 1);
-    const std::string_view value = text.substr(colon + 1);
+    // Without "TYPE:" the value declares no type, as with "nil:".
+    const auto colon = text.find(':', equals + 1);
+    const std::string_view typeName =
+        colon == std::string_view::npos ? kNoType : text.substr(equals + 1, colon - equals - 1);
+    const std::string_view value = text.substr(colon == std::string_view::npos ? equals + 1 : colon + 1);
     const fdt::Fdt_dataType type = typeName == kNoType ? fdt::fdt_dataType_Ndef : fdt::DataTypeFromText(typeName);
     if (type == fdt::fdt_dataType_Ndef && typeName != kNoType) {
-        why = "a data type (byte, float, double, int, unsigned, ascii, packedAscii, ... or nil): " + std::string(typeName);
+        why = "a data type (byte, float, double, int, unsigned, ascii, packedAscii, ... or nil): " +
+              (typeName.empty() ? std::string("(empty)") : std::string(typeName));
         return std::nullopt;
     }
     auto variant = std::make_shared<fdt::Variant>();

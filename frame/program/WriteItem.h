@@ -1,9 +1,10 @@
 #pragma once
 // One item of a write request of the frame's single data access, as the command line gives it:
 // "ID=TYPE:VALUE", the item's id, the data type its value declares (an FDT data type's name, or
-// "nil" for none) and the value. A number type carries its value as a number ("NaN", "INF" and
-// "-INF" besides the numbers a user types), a text type as the text; without a declared type
-// the value is a number when it reads as one. The frame's item lists are made and read here too.
+// "nil" for none) and the value; "ID=VALUE" declares none, and its VALUE holds no colon. A number
+// type carries its value as a number ("NaN", "INF" and "-INF" besides the numbers a user types), a
+// text type as the text; without a declared type the value is a number when it reads as one. The
+// frame's item lists are made and read here too.
 
 #include "fdt/Item.h"
 

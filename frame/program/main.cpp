@@ -31,6 +31,7 @@
 #include "frame/program/ProjectFolder.h"
 #include "frame/program/ScreenViewer.h"
 #include "frame/program/StandardOutput.h"
+#include "frame/program/WriteItem.h"
 #include "os/Files.h"
 #include "os/MessageLoop.h"
 #include "os/Paths.h"
@@ -484,9 +485,16 @@ int main(int argc, char** argv) {
     app.add_option("--write-request", hostJob.writeRequest,
                    "The main job hands the DTM a write request of the frame's single data access with the item\n"
                    "ID=TYPE:VALUE (repeatable: the items of one request), its value declared of the data type\n"
-                   "TYPE (byte, float, double, int, unsigned, ascii, packedAscii, ... or nil for none), in place\n"
-                   "of its change of MESSAGE, and prints the answer and the requests the device received")
+                   "TYPE (byte, float, double, int, unsigned, ascii, packedAscii, ... or nil for none; ID=VALUE\n"
+                   "declares none), in place of its change of MESSAGE, and prints the answer and the requests\n"
+                   "the device received")
         ->type_name("ID=TYPE:VALUE")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                std::string why;
+                return frame::WriteItem::parse(text, why) ? std::string() : why;
+            },
+            "ID=TYPE:VALUE"))
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->excludes("--set-parameters")

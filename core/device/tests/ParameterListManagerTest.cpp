@@ -227,6 +227,9 @@ TEST(ParameterListManagerJudge, EveryValueEnteredIsJudgedByTheStoreAndNoValueRea
          "TAG: The character \"~\" has no place in the field's character set (packed ASCII)."},
         {"a text beyond its field", "TAG", "ABCDEFGHI", fdt::fdt_packedAscii,
          "TAG: The text \"ABCDEFGHI\" has 9 characters; its field holds 8."},
+        // Beside the zero held: a single would hold it as that zero.
+        {"a number a single holds only as zero", "URV", 1e-50, fdt::fdt_float,
+         "URV: The value 1E-50 does not fit a single-precision float."},
         {"a value that fits", "URV", 2.5, fdt::fdt_float, ""},
     };
     const auto fresh = [&definitions] {

@@ -7,6 +7,7 @@
 #include "core/dtm/PandevTools.h"
 #include "core/parameters/tests/FrameItemLists.h"
 
+#include "com/Strings.h"
 #include "fdt/NumberData.h"
 #include "fdt/StringData.h"
 #include "os/Files.h"
@@ -154,14 +155,20 @@ TEST_F(SingleDataAccessOnline, AnInvokeIdStillPendingIsRefusedAndTheEarlierReque
 TEST_F(SingleDataAccessOnline, AWriteThatNoCommandCarriesIsAnsweredAsFailedNotWithTheWrittenValue) {
     configure();
     connectDevice();
-    // The tag is not open to OPC: it goes to the data access by an unknown name, which no
-    // command writes, so the data access ends the request without a value.
+    // The tag is not open to OPC: the frame's single data access offers no item of its id, so it
+    // answers the request failed, naming the item, and sends nothing.
     ASSERT_TRUE(m_main->WriteRequest("w1", "app", itemsById({idOf("TAG")}, "NEWTAG")));
     EXPECT_TRUE(testenv::loop().waitUntil([&] { return !answers().empty(); }, kWaitMs));
     const auto all = answers();
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all.front().kind, "Write response w1");
-    expectDefaultError(*all.front().items);
+    const auto& items = *all.front().items;
+    ASSERT_EQ(items.Count(), 1);
+    const auto error = items.Item(1)->CommunicationError();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->errorCode(), 7);
+    EXPECT_EQ(error->description(), idOf("TAG") + ": The DTM offers no item of this id.");
+    EXPECT_FALSE(items.Item(1)->Value());
     EXPECT_EQ(device().profile().tag, "SIM-7");
 }
 
@@ -204,6 +211,10 @@ TEST_F(SingleDataAccessOnline, AWrittenValueIsJudgedAgainstItsFieldWhateverTypeI
         {"DS_FLOAT", fdt::fdt_double, nan, nullptr, "DS_FLOAT: The value is not a number (NaN)."},
         {"DS_FLOAT", fdt::fdt_double, inf, nullptr, "DS_FLOAT: The value is infinity, which is no number a user can enter."},
         {"DS_FLOAT", fdt::fdt_double, 1e39, nullptr, "DS_FLOAT: The value 1E+39 does not fit a single-precision float."},
+        {"DS_FLOAT", fdt::fdt_double, 1e-50, nullptr, "DS_FLOAT: The value 1E-50 does not fit a single-precision float."},
+        {"DS_FLOAT", fdt::fdt_float, -1e-50, nullptr, "DS_FLOAT: The value -1E-50 does not fit a single-precision float."},
+        {"DS_FLOAT", fdt::fdt_double, 1e-45, "130: 00000001", nullptr},
+        {"DS_FLOAT", fdt::fdt_double, -0.0, "130: 80000000", nullptr},
         {"DS_BYTE", fdt::fdt_float, 32.5, nullptr, "DS_BYTE: The value 32.5 is not a whole number."},
         {"DS_BYTE", fdt::fdt_double, 32.0, "129: 20", nullptr},
         {"DS_U3", fdt::fdt_double, 12.6, nullptr, "DS_U3: The value 12.6 is not a whole number."},
@@ -237,6 +248,77 @@ TEST_F(SingleDataAccessOnline, AWrittenValueIsJudgedAgainstItsFieldWhateverTypeI
         EXPECT_TRUE(sent.empty()) << sent.front();
         ASSERT_TRUE(error);
         EXPECT_NE(error->description().find(c.refusal), std::string::npos) << error->description();
+    }
+}
+
+// Each item of a write is answered, once, with what became of it, in words that name it: an item
+// the DTM does not offer, and one the request names twice (which of its values is meant no one can
+// say), are refused and nothing of them is sent while the others go; a command the device does not
+// implement is said so, and an item not sent because an earlier command failed is said so too.
+TEST_F(SingleDataAccessOnline, EachItemOfAWriteIsAnsweredWithWhatBecameOfIt) {
+    std::filesystem::create_directories(projectFolder());
+    // DS_BYTE by the polling address command, which the device implements; the others by commands
+    // it does not.
+    std::string definitions = kSettingCommands;
+    definitions.replace(definitions.find("commandNumber=\"129\""), 19, "commandNumber=\"6\"");
+    os::writeFile(projectFolder() / "250_1_1_9_cmd.xml", definitions);
+    uploadAndStayConnected();
+    const auto number = [](const char* id, double value) { return declaredItem(id, fdt::fdt_double, value); };
+    struct Answer {
+        const char* id;
+        const char* said; // the error's words; nothing for a value written
+    };
+    const struct {
+        const char* what;
+        std::vector<std::shared_ptr<fdt::Item>> items;
+        std::vector<std::string> sent;
+        std::vector<Answer> answers;
+    } cases[] = {
+        {"one item twice", {number("DS_BYTE", 0), number("DS_BYTE", 5)}, {},
+         {{"DS_BYTE", "DS_BYTE: The item is named more than once in the request; none of its values was sent."}}},
+        {"one item twice beside another", {number("DS_FLOAT", 1), number("DS_BYTE", 0), number("ds_float ", 2)},
+         {"6: 00"},
+         {{"DS_FLOAT", "DS_FLOAT: The item is named more than once in the request; none of its values was sent."},
+          {"DS_BYTE", nullptr}}},
+        {"an unknown item", {number("NOSUCH", 1)}, {}, {{"NOSUCH", "NOSUCH: The DTM offers no item of this id."}}},
+        {"an unknown item beside a known one", {number("DS_BYTE", 0), number("NOSUCH", 1)}, {"6: 00"},
+         {{"NOSUCH", "NOSUCH: The DTM offers no item of this id."}, {"DS_BYTE", nullptr}}},
+        {"an item behind a command the device does not implement", {number("DS_FLOAT", 2), number("DS_U3", 7)},
+         {"130: 40000000"},
+         {{"DS_FLOAT", "DS_FLOAT: The device does not implement command 130."},
+          {"DS_U3", "DS_U3: Command 133 was not sent after command 130 failed."}}},
+    };
+    int request = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string invokeId = "e" + std::to_string(++request);
+        const auto from = m_channel->record().size();
+        const auto answered = answers().size();
+        ASSERT_TRUE(m_main->WriteRequest(invokeId, "app", itemList(c.items)));
+        ASSERT_TRUE(testenv::loop().waitUntil([&] { return answers().size() > answered; }, kWaitMs));
+        waitUntilIdle(false);
+        EXPECT_EQ(sentSince(from), c.sent);
+        const auto all = answers();
+        ASSERT_EQ(all.size(), answered + 1);
+        const auto& items = *all.back().items;
+        ASSERT_EQ(items.Count(), static_cast<long>(c.answers.size())) << "each item once";
+        for (const auto& expected : c.answers) {
+            SCOPED_TRACE(expected.id);
+            std::shared_ptr<fdt::Item> item;
+            for (const auto& each : items)
+                if (com::equalsNoCase(com::Trim(each->id()), expected.id))
+                    item = each;
+            ASSERT_TRUE(item);
+            const auto error = item->CommunicationError();
+            if (!expected.said) {
+                EXPECT_FALSE(error) << error->description();
+                EXPECT_TRUE(item->Value());
+                continue;
+            }
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->description(), expected.said);
+            EXPECT_FALSE(item->Value());
+        }
     }
 }
 

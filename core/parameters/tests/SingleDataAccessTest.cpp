@@ -348,7 +348,7 @@ TEST_F(SingleDataAccessTest, AWriteSendsValuesAndErrorsAndAnswersUnconfirmedIdsB
     ZEBPDParameterAccess::CXMLLoad loader;
     ASSERT_TRUE(loader.LoadXML(script().writes.front().second, sent)) << loader.errorString();
     const auto& parameters = *sent->Parameter();
-    ASSERT_EQ(parameters.Count(), 3);
+    ASSERT_EQ(parameters.Count(), 2) << "an item the DTM does not offer is not sent";
     EXPECT_EQ(parameters.Item(1)->id(), "Pv.Id");
     ASSERT_TRUE(parameters.Item(1)->DtmVariable());
     EXPECT_EQ(parameters.Item(1)->DtmVariable()->name(), "PV");
@@ -357,7 +357,6 @@ TEST_F(SingleDataAccessTest, AWriteSendsValuesAndErrorsAndAnswersUnconfirmedIdsB
     EXPECT_FALSE(parameters.Item(2)->DtmVariable()) << "an item's error goes as that error";
     ASSERT_TRUE(parameters.Item(2)->CommunicationError());
     EXPECT_EQ(parameters.Item(2)->CommunicationError()->errorCode(), 3);
-    EXPECT_EQ(parameters.Item(3)->DtmVariable()->name(), "UNKNOWN");
     EXPECT_FALSE(script().reads.size()) << "a write reads nothing first";
 
     // Done: an unconfirmed id carries the written value at the zero time.
@@ -367,7 +366,10 @@ TEST_F(SingleDataAccessTest, AWriteSendsValuesAndErrorsAndAnswersUnconfirmedIdsB
     EXPECT_EQ(numberOf(*items->Item(1)), 7.5);
     EXPECT_EQ(items->Item(1)->timeStamp(), "1899-12-30T00:00:00Z");
     EXPECT_EQ(items->Item(2)->CommunicationError()->errorCode(), 3);
-    EXPECT_EQ(numberOf(*items->Item(3)), 1.0);
+    EXPECT_EQ(items->Item(3)->id(), "X");
+    ASSERT_TRUE(items->Item(3)->CommunicationError());
+    EXPECT_EQ(items->Item(3)->CommunicationError()->description(), "X: The DTM offers no item of this id.");
+    EXPECT_FALSE(items->Item(3)->Value());
 }
 
 TEST_F(SingleDataAccessTest, AFailedWriteNeverAnswersAnUnconfirmedIdWithTheWrittenValue) {
