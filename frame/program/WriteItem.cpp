@@ -18,20 +18,6 @@ namespace {
 
 constexpr std::string_view kNoType = "nil";
 
-bool isNumberType(fdt::Fdt_dataType type) {
-    switch (type) {
-    case fdt::fdt_byte:
-    case fdt::fdt_float:
-    case fdt::fdt_double:
-    case fdt::fdt_int:
-    case fdt::fdt_unsigned:
-    case fdt::fdt_enumerator:
-    case fdt::fdt_bitEnumerator:
-    case fdt::fdt_index: return true;
-    default: return false;
-    }
-}
-
 // A number as an item carries it: what a user types, and the words an item's number has for the
 // values no user types.
 std::optional<double> numberOf(std::string_view text) {
@@ -83,11 +69,11 @@ std::optional<WriteItem> WriteItem::parse(std::string_view text, std::string& wh
     auto variant = std::make_shared<fdt::Variant>();
     variant->setDataType(type);
     const auto number = numberOf(value);
-    if (isNumberType(type) && !number) {
+    if (fdt::IsNumberDataType(type) && !number) {
         why = "a number for the data type " + std::string(typeName) + ": " + std::string(value);
         return std::nullopt;
     }
-    if (number && (isNumberType(type) || type == fdt::fdt_dataType_Ndef)) {
+    if (number && (fdt::IsNumberDataType(type) || type == fdt::fdt_dataType_Ndef)) {
         auto data = std::make_shared<fdt::NumberData>();
         data->setNumber(*number);
         variant->setNumberData(std::move(data));

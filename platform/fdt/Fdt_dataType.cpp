@@ -33,4 +33,19 @@ Fdt_dataType DataTypeFromText(std::string_view text)
     return fdt_dataType_Ndef;
 }
 
+bool IsNumberDataType(Fdt_dataType dataType)
+{
+    switch (dataType) {
+    case fdt_byte:
+    case fdt_float:
+    case fdt_double:
+    case fdt_int:
+    case fdt_unsigned:
+    case fdt_enumerator:
+    case fdt_bitEnumerator:
+    case fdt_index: return true;
+    default: return false;
+    }
+}
+
 } // namespace fdt

@@ -34,5 +34,8 @@ enum Fdt_dataType : int {
 std::string_view DataTypeToText(Fdt_dataType dataType);
 // The exact (case-sensitive) inverse; fdt_dataType_Ndef for any other text, the empty one included.
 Fdt_dataType DataTypeFromText(std::string_view text);
+// True for the types whose values are numbers: byte, float, double, int, unsigned and the codes
+// (enumerator, bit enumerator, index).
+bool IsNumberDataType(Fdt_dataType dataType);
 
 } // namespace fdt

@@ -6,6 +6,7 @@
 #include "com/Conversions.h"
 #include "com/Error.h"
 #include "com/Strings.h"
+#include "fdt/Fdt_dataType.h"
 #include "fdt/Value.h"
 #include "fdt/Variant.h"
 #include "plinth/ByteConverter.h"
@@ -20,15 +21,9 @@ namespace {
 enum class Kind { Number, Text, Other };
 
 Kind kindOf(fdt::Fdt_dataType type) {
+    if (fdt::IsNumberDataType(type))
+        return Kind::Number;
     switch (type) {
-    case fdt::fdt_byte:
-    case fdt::fdt_unsigned:
-    case fdt::fdt_int:
-    case fdt::fdt_enumerator:
-    case fdt::fdt_bitEnumerator:
-    case fdt::fdt_index:
-    case fdt::fdt_float:
-    case fdt::fdt_double: return Kind::Number;
     case fdt::fdt_ascii:
     case fdt::fdt_packedAscii:
     case fdt::fdt_password: return Kind::Text;

@@ -23,6 +23,7 @@
 #include "dataaccess/IZEBDataAccess.h"
 #include "fdt/CommunicationError.h"
 #include "fdt/DtmVariable.h"
+#include "fdt/Fdt_dataType.h"
 #include "fdt/EnumeratorEntry.h"
 #include "fdt/Value.h"
 #include "fdt/Variant.h"
@@ -54,20 +55,6 @@ bool isValueField(const ControlWrapper& wrapper) {
 bool filtered(fdt::Fdt_dataType type) {
     return type == fdt::fdt_byte || type == fdt::fdt_float || type == fdt::fdt_unsigned ||
            type == fdt::fdt_packedAscii || type == fdt::fdt_hexString;
-}
-
-bool isNumberType(fdt::Fdt_dataType type) {
-    switch (type) {
-    case fdt::fdt_byte:
-    case fdt::fdt_unsigned:
-    case fdt::fdt_int:
-    case fdt::fdt_enumerator:
-    case fdt::fdt_bitEnumerator:
-    case fdt::fdt_index:
-    case fdt::fdt_float:
-    case fdt::fdt_double: return true;
-    default: return false;
-    }
 }
 
 void raiseIfFailed(bool ok, const std::string& error) {
@@ -182,7 +169,7 @@ std::shared_ptr<ZEBPDParameterAccess::CXML_Parameter>
 UserInterface::typedAsGiven(ZEBPDAccessInformation::CXML_Parameter& parameter, const std::string& text) {
     // A number for a number field as that number in the field's type; any other text as a text
     // (a number typed for a date is no date).
-    const auto number = isNumberType(parameter.dataType()) ? controls::TypedNumber(text) : std::nullopt;
+    const auto number = fdt::IsNumberDataType(parameter.dataType()) ? controls::TypedNumber(text) : std::nullopt;
     auto entry = std::make_shared<ZEBPDParameterAccess::CXML_Parameter>();
     entry->id(parameter.id());
     auto variable = PandevDtm::CreateVariable(parameter.name(), number ? parameter.dataType() : fdt::fdt_ascii);
