@@ -29,8 +29,9 @@ std::string valueKey(const std::shared_ptr<fdt::DtmVariable>& variable) {
     std::string key = std::to_string(variant->dataType()) + ":";
     if (const auto number = variant->NumberData())
         return key + "n" + xml::floatingText(number->number());
+    // A text goes into a document up to its first NUL: the key is what a reader gets back.
     if (const auto text = variant->StringData())
-        return key + "s" + text->text();
+        return key + "s" + text->text().substr(0, text->text().find('\0'));
     if (const auto time = variant->TimeData())
         return key + "t" + time->time().toIso8601Millis();
     if (const auto bytes = variant->BinaryData())
@@ -47,35 +48,47 @@ std::string shown(const std::shared_ptr<fdt::DtmVariable>& variable) {
     return type == fdt::fdt_ascii || type == fdt::fdt_packedAscii ? "\"" + text + "\"" : text;
 }
 
-// The device part of the document handed out; nothing when none was, or it cannot be read.
-std::shared_ptr<fdt::DtmParameter> handedPart(const std::shared_ptr<const std::string>& text) {
-    if (!text || text->empty())
-        return nullptr;
+// What the document handed out as this text says; nothing when it cannot be read.
+std::shared_ptr<const HandedDocument::Said> saidByText(const std::string& text) {
     std::shared_ptr<fdt::DtmParameterDocument> document;
-    if (!fdt::DtmParameterConverter().Read(*text, document) || !document)
+    if (!fdt::DtmParameterConverter().Read(text, document) || !document || !document->DtmParameter())
         return nullptr;
-    return document->DtmParameter();
+    return HandedDocument::saidBy(*document->DtmParameter());
 }
 
 } // namespace
+
+std::shared_ptr<const HandedDocument::Said> HandedDocument::saidBy(const fdt::DtmParameter& part) {
+    auto said = std::make_shared<Said>();
+    if (const auto list = part.Variables())
+        for (const auto& variable : *list->DtmVariables())
+            if (variable)
+                said->values.emplace(variable->name(), valueKey(variable));
+    said->tag = part.tag();
+    if (const auto address = part.BusAddress())
+        said->pollingAddress = address->pollingAddress();
+    return said;
+}
+
+std::shared_ptr<const HandedDocument::Said> HandedDocument::handed() const {
+    if (m_said)
+        return m_said;
+    return m_text && !m_text->empty() ? saidByText(*m_text) : nullptr;
+}
 
 HandedDocument::Changes HandedDocument::changesOf(const fdt::DtmParameter& returned,
                                                   ParameterListManager& dataSet) const {
     Changes changes;
     changes.variables = std::make_shared<fdt::DtmVariableList>();
     const auto returnedList = returned.Variables();
-    const auto handed = handedPart(m_text);
+    const auto handed = this->handed();
     if (!handed) {
         if (returnedList)
             for (const auto& variable : *returnedList->DtmVariables())
                 changes.variables->Add(variable);
         return changes;
     }
-    std::unordered_map<std::string, std::string> given;
-    if (const auto handedList = handed->Variables())
-        for (const auto& variable : *handedList->DtmVariables())
-            if (variable)
-                given.emplace(variable->name(), valueKey(variable));
+    const auto& given = handed->values;
     // What the data set would hand the frame now, in the same form as what it handed.
     std::unordered_map<std::string, std::shared_ptr<fdt::DtmVariable>> current;
     if (returnedList) {
@@ -112,11 +125,9 @@ HandedDocument::Changes HandedDocument::changesOf(const fdt::DtmParameter& retur
                 changes.changedOnBothSides.push_back(name + ": " + shown(held) + " -> " + shown(variable));
         }
     }
-    changes.tagChanged = returned.tag() != handed->tag() || tagVariableChanged;
+    changes.tagChanged = returned.tag() != handed->tag || tagVariableChanged;
     const auto address = returned.BusAddress();
-    const auto handedAddress = handed->BusAddress();
-    changes.addressChanged =
-        address && (!handedAddress || address->pollingAddress() != handedAddress->pollingAddress());
+    changes.addressChanged = address && address->pollingAddress() != handed->pollingAddress;
     return changes;
 }
 

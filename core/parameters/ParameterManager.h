@@ -424,10 +424,11 @@ private:
     // A document around the stored device part, updated in place from the offline list, holding
     // the variables given.
     std::shared_ptr<fdt::DtmParameterDocument> documentFor(std::shared_ptr<fdt::VariableList> variables);
-    // The variables of a document the frame handed in, already read, written as a variables
-    // document: the text is not read a second time only to find them.
-    std::string DTMParameter2ParameterList(const fdt::DtmParameterDocument& parameterDocument);
+    // Whether every variable of a variables document, or of a document already read, is one of
+    // the data set's under its own data type: a document the frame handed in is judged as read,
+    // not written out and read again.
     bool NewVariablesAreWellDefined(const std::string& variablesDocument);
+    bool NewVariablesAreWellDefined(const fdt::DtmVariableList& variables);
     bool isKnownVariable(const std::shared_ptr<fdt::DtmVariable>& variable);
     // Why the variable does not fit the data set ("PROBE_LEVEL: the DTM has no such variable");
     // empty when it fits.
@@ -508,6 +509,8 @@ private:
     // The parameter document GetParameters handed out last, and whether it must be built anew.
     // Immutable: a default document's text is shared by the instances of one device type.
     std::shared_ptr<const std::string> m_sParameterDocument;
+    // What m_sParameterDocument says, when it was written from this DTM's own objects.
+    std::shared_ptr<const HandedDocument::Said> m_parameterDocumentSaid;
     bool m_bRebuildParameters = true;
     // The data set's count of changes when m_sParameterDocument was made.
     uint64_t m_parameterDocumentChanges = 0;

@@ -147,7 +147,7 @@ std::string ParameterManager::GetParameters(const std::string&, const std::strin
     auto& offline = *ParameterListManager();
     if (!m_bRebuildParameters && m_sParameterDocument && !m_sParameterDocument->empty() &&
         m_parameterDocumentChanges == offline.Changes()) {
-        m_handedDocument.handedOut(m_sParameterDocument);
+        m_handedDocument.handedOut(m_sParameterDocument, m_parameterDocumentSaid);
         return *m_sParameterDocument;
     }
     const auto document = documentFor(nullptr);
@@ -169,14 +169,16 @@ std::string ParameterManager::GetParameters(const std::string&, const std::strin
     fdt::DtmParameterConverter converter;
     if (!converter.Write(document, text))
         m_sLastErrorMessage = converter.errorString();
+    // What the frame is given is kept as the objects say it, not read back from the text.
+    m_parameterDocumentSaid = HandedDocument::saidBy(*part);
     part->setVariables(offline.GetNonInternalParameter());
-    m_sParameterDocument = std::make_shared<const std::string>(text);
-    m_handedDocument.handedOut(m_sParameterDocument);
+    m_sParameterDocument = std::make_shared<const std::string>(std::move(text));
+    m_handedDocument.handedOut(m_sParameterDocument, m_parameterDocumentSaid);
     m_parameterDocumentChanges = offline.Changes();
     m_bRebuildParameters = false;
     TraceAlways("ParameterManager --> IDtmCustomizedParameter_GetParameters --> End");
     TraceAlways("ParameterManager <-- GetParameters [" + m_sSystemTag + "] ");
-    return text;
+    return *m_sParameterDocument;
 }
 
 bool ParameterManager::SetParameters(const std::string&, const std::string&, const std::string& parameters) {
@@ -213,7 +215,7 @@ bool ParameterManager::SetParameters(const std::string&, const std::string&, con
         }
         if (!takeFrameDocument(incoming))
             return;
-        m_handedDocument.takenBack(parameters);
+        m_handedDocument.takenBack(incoming->DtmParameter());
         result = Verify();
         DataSetState(result ? kWritten : kNotVerified);
         if (result)
@@ -238,7 +240,7 @@ bool ParameterManager::takeFrameDocument(const std::shared_ptr<fdt::DtmParameter
     auto& offline = *ParameterListManager();
     const auto variables = part->Variables();
     if (variables) {
-        if (!NewVariablesAreWellDefined(DTMParameter2ParameterList(*incoming))) {
+        if (!NewVariablesAreWellDefined(*variables->DtmVariables())) {
             std::vector<std::string> unfit;
             for (const auto& variable : *variables->DtmVariables())
                 if (const std::string why = unfitVariableText(variable); !why.empty())
@@ -542,22 +544,6 @@ void ParameterManager::auditPendingChanges() {
 
 // --- checks of documents handed in ---
 
-std::string ParameterManager::DTMParameter2ParameterList(const fdt::DtmParameterDocument& parameterDocument) {
-    TraceAlways("Parametermanager --> DTMParameter2ParameterList started");
-    std::string result;
-    auto variables = std::make_shared<fdt::VariablesDocument>();
-    variables->setNodeId("REQUIRED");
-    const auto part = parameterDocument.DtmParameter();
-    if (part && part->Variables())
-        for (const auto& variable : *part->Variables()->DtmVariables())
-            variables->DtmVariables()->Add(variable);
-    fdt::VariablesConverter writer;
-    if (!writer.Write(variables, result))
-        result.clear();
-    TraceAlways("Parametermanager --> DTMParameter2ParameterList ended");
-    return result;
-}
-
 bool ParameterManager::isKnownVariable(const std::shared_ptr<fdt::DtmVariable>& variable) {
     const std::string& name = com::required(variable, kParameterManagerDataSetClassName, "No variable")->name();
     // Under a safety module a document may add the read-only mode to the data set.
@@ -612,23 +598,26 @@ bool ParameterManager::refusesAnyEntry(const std::string& variablesDocument) {
 }
 
 bool ParameterManager::NewVariablesAreWellDefined(const std::string& variablesDocument) {
+    std::shared_ptr<fdt::VariablesDocument> document;
+    if (!fdt::VariablesConverter().Read(variablesDocument, document, m_objSchemaCache)) {
+        TraceAlways("ParameterManager --> NewVariablesAreWellDefined --> False --> Start");
+        return false;
+    }
+    return NewVariablesAreWellDefined(*document->DtmVariables());
+}
+
+bool ParameterManager::NewVariablesAreWellDefined(const fdt::DtmVariableList& variables) {
     bool wellDefined = false;
     com::resumeNext([&] {
-        std::shared_ptr<fdt::VariablesDocument> document;
-        fdt::VariablesConverter converter;
-        if (!converter.Read(variablesDocument, document, m_objSchemaCache)) {
-            TraceAlways("ParameterManager --> NewVariablesAreWellDefined --> False --> Start");
-            return;
-        }
         long counter = 0;
-        for (const auto& variable : *document->DtmVariables()) {
+        for (const auto& variable : variables) {
             TraceAlways("ParameterManager --> NewVariablesAreWellDefined -->for_loop_Counter:  " +
                         std::to_string(++counter));
             if (!isKnownVariable(variable)) {
-                TraceAlways("ParameterManager --> NewVariablesAreWellDefined --> False --> " + variable->name());
+                TraceAlways("ParameterManager --> NewVariablesAreWellDefined --> False --> " +
+                            (variable ? variable->name() : std::string()));
                 return;
             }
-
         }
         TraceAlways("ParameterManager --> NewVariablesAreWellDefined --> End");
         wellDefined = true;
@@ -735,6 +724,7 @@ bool ParameterManager::BuildDefaultParameterDocument() {
         if (!text)
             return;
         m_sParameterDocument = std::move(text);
+        m_parameterDocumentSaid.reset();
         m_parameterDocumentChanges = offline.Changes();
         built = true;
     });

@@ -64,6 +64,7 @@ void ParameterManager::InitParameter(const std::string& systemTag, std::weak_ptr
         TraceAlways("ParameterManager --> InitParameter [" + systemTag + "] \r\n");
         ParameterListManager()->SetSystemTag(systemTag);
         m_sParameterDocument.reset();
+        m_parameterDocumentSaid.reset();
         m_bRebuildParameters = true;
         takeKernelServices(userMessageService, schemaCache, std::move(container));
 
