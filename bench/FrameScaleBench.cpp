@@ -8,12 +8,20 @@
 // figure. Throughout, one more DTM stays open in a frame of its own, so that what DTMs of one
 // device type share (the default definitions) is loaded once for the run, and the run's frame
 // has made its project's folders before the first pass is timed: no size pays for either.
+// Beside the DTMs, the machine alone: n owners each hold as many bytes as a DTM holds after the
+// compare, in small blocks, made as the DTMs make theirs (a third owner after owner, as the opens
+// do; the rest a block of each owner in turn, as uploads that run at once do). Then each owner in
+// turn reads and writes its blocks and makes and frees a fifth as many (what a SetParameters does
+// to memory), and at last they are freed owner by owner (the frame destroyed). No DTM work is in
+// it, so its ratios are what a heap ten times as large costs the same work on this machine.
 // Counters, each phase named (open, upload, compare, set, download, release, destroy):
 //   <phase>_ms_<n>             CPU time per DTM at n (the process's: a machine busy with other
 //                              work slows it less)
 //   <phase>_<m>_per_<n>        that at the next size m over that at n (goal: at most 1.2)
 //   heap_kb_<n>                the heap held per DTM after the compare (n of 1,000 and more)
 //   heap_<m>_per_<n>           the same at the largest size over the middle one (goal: 0.9 to 1.1)
+//   heap_only_<work>_<m>_per_<n>  the machine alone (work: touch, free), at the largest size over
+//                              the middle one
 // The run repeats three times and reports the medians (and means) of every counter; a run of
 // 10,000 DTMs takes minutes. Read it with --benchmark_counters_tabular=true. The projects lie
 // below TMPDIR, in memory when it is not set (main).
@@ -21,6 +29,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -42,6 +51,59 @@ constexpr std::array<Phase, 6> kAtWork = {bench::Open,     bench::Upload,  bench
 constexpr std::array<Phase, 4> kDestroyed = {bench::Open, bench::Upload, bench::Compare, bench::Destroy};
 constexpr std::array<Phase, 7> kReported = {bench::Open,     bench::Upload,  bench::Compare, bench::Set,
                                             bench::Download, bench::Release, bench::Destroy};
+
+// The machine alone, for n owners of the given bytes each: CPU seconds per owner of touching
+// its blocks (with as many made and freed again) and of freeing them.
+struct HeapOnly {
+    double touch = 0;
+    double free = 0;
+};
+
+HeapOnly heapOnly(int owners, double bytesEach)
+{
+    // Sizes of the small objects a DTM is made of, in turn.
+    constexpr std::array<std::size_t, 8> kSizes = {24, 32, 48, 64, 40, 96, 32, 128};
+    constexpr std::size_t kMeanSize = 58;
+    const auto blocksEach = static_cast<std::size_t>(bytesEach / kMeanSize);
+    const std::size_t madeInTurn = blocksEach / 3;
+    std::vector<std::vector<void*>> blocks(static_cast<std::size_t>(owners));
+    std::size_t next = 0;
+    const auto make = [&](std::vector<void*>& owned) { owned.push_back(std::malloc(kSizes[next++ % kSizes.size()])); };
+    for (auto& owned : blocks) {
+        owned.reserve(blocksEach);
+        for (std::size_t i = 0; i < madeInTurn; ++i)
+            make(owned);
+    }
+    for (std::size_t i = madeInTurn; i < blocksEach; ++i)
+        for (auto& owned : blocks)
+            make(owned);
+    HeapOnly seconds;
+    double start = bench::cpuSeconds();
+    std::vector<void*> passing;
+    unsigned sum = 0;
+    for (auto& owned : blocks) {
+        for (void* block : owned) {
+            auto* byte = static_cast<unsigned char*>(block);
+            sum += *byte;
+            *byte = static_cast<unsigned char>(sum);
+        }
+        for (std::size_t i = 0; i < blocksEach / 5; ++i)
+            passing.push_back(std::malloc(kSizes[i % kSizes.size()]));
+        for (void* block : passing)
+            std::free(block);
+        passing.clear();
+    }
+    benchmark::DoNotOptimize(sum);
+    seconds.touch = (bench::cpuSeconds() - start) / owners;
+    start = bench::cpuSeconds();
+    for (auto& owned : blocks) {
+        for (void* block : owned)
+            std::free(block);
+        std::vector<void*>().swap(owned);
+    }
+    seconds.free = (bench::cpuSeconds() - start) / owners;
+    return seconds;
+}
 
 // What one size gave: CPU seconds per DTM of each phase, heap per DTM after the compare.
 struct Figures {
@@ -127,6 +189,12 @@ void BM_FrameAtScale(benchmark::State& state)
         }
         for (std::size_t i = 1; i < sizes.size(); ++i)
             state.counters["heap_kb_" + std::to_string(sizes[i])] = figures[i].heapPerDtm / 1024.0;
+        // The machine alone, with the bytes a DTM held at the middle size, at both larger sizes.
+        const HeapOnly middle = heapOnly(sizes[1], figures[1].heapPerDtm);
+        const HeapOnly large = heapOnly(sizes[2], figures[1].heapPerDtm);
+        const std::string perMiddle = "_" + std::to_string(sizes[2]) + "_per_" + std::to_string(sizes[1]);
+        state.counters["heap_only_touch" + perMiddle] = large.touch / middle.touch;
+        state.counters["heap_only_free" + perMiddle] = large.free / middle.free;
         state.counters["heap_" + std::to_string(sizes[2]) + "_per_" + std::to_string(sizes[1])] =
             figures[2].heapPerDtm / figures[1].heapPerDtm;
     }
