@@ -97,34 +97,60 @@ void writeHexString(Bytes& data, int32_t position, const RequestField& field) {
     std::copy_n(bytes.begin(), count, data.begin() + position);
 }
 
-// The field of a value its definition takes, by the table of data types; a type without a rule
-// leaves it 0.
-void writeJudgedField(Bytes& data, int32_t position, const RequestField& field, const Converters& converters) {
-    switch (field.dataType) {
-    case fdt::fdt_byte: {
-        const uint8_t value = com::CByte(GetVariableValue(field.variable));
-        converters.bytes.WriteUnsigned(data, position, value, 1);
-        break;
-    }
+using JudgedFieldWriter = void (*)(Bytes&, int32_t, const RequestField&, const Converters&);
+
+// How a field of the data type is written, by the table of data types, with the value its
+// definition takes; nothing for a type without a rule.
+JudgedFieldWriter judgedFieldWriter(fdt::Fdt_dataType dataType) {
+    switch (dataType) {
+    case fdt::fdt_byte:
+        return [](Bytes& data, int32_t position, const RequestField& field, const Converters& converters) {
+            const uint8_t value = com::CByte(GetVariableValue(field.variable));
+            converters.bytes.WriteUnsigned(data, position, value, 1);
+        };
     case fdt::fdt_float:
         // A value the device sent, NaN and infinity included, goes back as its own bytes; no other
         // NaN or infinity passed the judge.
-        converters.bytes.WriteSingle(data, position, com::CDbl(GetVariableValue(field.variable)));
-        break;
-    case fdt::fdt_unsigned: writeUnsigned(data, position, field, converters); break;
-    case fdt::fdt_ascii: writeAscii(data, position, field); break;
+        return [](Bytes& data, int32_t position, const RequestField& field, const Converters& converters) {
+            converters.bytes.WriteSingle(data, position, com::CDbl(GetVariableValue(field.variable)));
+        };
+    case fdt::fdt_unsigned: return writeUnsigned;
+    case fdt::fdt_ascii:
+        return [](Bytes& data, int32_t position, const RequestField& field, const Converters&) {
+            writeAscii(data, position, field);
+        };
     case fdt::fdt_packedAscii:
-        converters.bytes.WritePackedAscii(data, position, com::CStr(GetVariableValue(field.variable)), field.length);
-        break;
-    case fdt::fdt_hexString: writeHexString(data, position, field); break;
-    case fdt::fdt_date: converters.bytes.WriteDate(data, position, PackDate(field.variable)); break;
+        return [](Bytes& data, int32_t position, const RequestField& field, const Converters& converters) {
+            converters.bytes.WritePackedAscii(data, position, com::CStr(GetVariableValue(field.variable)),
+                                              field.length);
+        };
+    case fdt::fdt_hexString:
+        return [](Bytes& data, int32_t position, const RequestField& field, const Converters&) {
+            writeHexString(data, position, field);
+        };
+    case fdt::fdt_date:
+        return [](Bytes& data, int32_t position, const RequestField& field, const Converters& converters) {
+            converters.bytes.WriteDate(data, position, PackDate(field.variable));
+        };
     case fdt::fdt_time:
-        refuseNeverRead(field.variable);
-        // The time of day to the tick, as it was read; a date and time goes with its time alone.
-        converters.time.WriteTimeOfDay(data, position, com::CDate(GetVariableValue(field.variable)).timePart().value());
-        break;
-    default: break;
+        return [](Bytes& data, int32_t position, const RequestField& field, const Converters& converters) {
+            refuseNeverRead(field.variable);
+            // The time of day to the tick, as it was read; a date and time goes with its time alone.
+            converters.time.WriteTimeOfDay(data, position,
+                                           com::CDate(GetVariableValue(field.variable)).timePart().value());
+        };
+    default: return nullptr;
     }
+}
+
+// A field of a data type without a rule is refused whatever its value: zeros in its place would
+// reach the device as a value nobody gave.
+[[noreturn]] void refuseWithoutRule(fdt::Fdt_dataType dataType) {
+    const std::string type(fdt::DataTypeToText(dataType));
+    if (type.empty())
+        refuse("A field without a data type has no bytes the command could carry.");
+    const bool vowel = type.find_first_of("aeiou") == 0;
+    refuse(std::string(vowel ? "An " : "A ") + type + " field has no bytes the command could carry.");
 }
 
 } // namespace
@@ -167,14 +193,16 @@ const std::shared_ptr<fdt::DtmVariable>& collectedVariable(const fdt::DtmVariabl
 }
 
 void writeStandardField(Bytes& data, int32_t position, const RequestField& field, const Converters& converters) {
+    const JudgedFieldWriter write = judgedFieldWriter(field.dataType);
+    if (!write)
+        refuseWithoutRule(field.dataType);
     // The last line: a value outside its field's definition is never packed, whatever brought it
     // and whatever type it declares; one that converts exactly goes as the field's own value.
     const FieldValue judged = ValueForField(field.variable, field.dataType, field.length, field.sentByDevice);
     if (!judged.refusal.empty())
         refuse(judged.refusal);
-    writeJudgedField(data, position, RequestField{field.name, field.dataType, field.length, judged.variable,
-                                                  field.sentByDevice},
-                     converters);
+    write(data, position, RequestField{field.name, field.dataType, field.length, judged.variable, field.sentByDevice},
+          converters);
 }
 
 // Bytes that are no calendar date ride in the time of day of the day before HART's first date,

@@ -58,7 +58,8 @@ template <class FieldWriter>
 Bytes packRequest(const fdt::DtmVariableList& parameters, const fdt::DtmVariableList& variables,
                   const SentByDevice& sentByDevice, FieldWriter&& writeField);
 
-// The field by the table of data types; a type without a rule leaves it 0.
+// The field by the table of data types; a field of a type without a rule raises, naming its type,
+// whatever its value.
 void writeStandardField(Bytes& data, int32_t position, const RequestField& field, const Converters& converters);
 
 // The number the variable's number object holds, read directly as the packers read numbers.

@@ -68,9 +68,20 @@ void readAll(ParameterListManager& list) {
     const auto variables = list.GetNonInternalParameter();
     for (const auto& variable : *variables->DtmVariables())
         list.SetValueByName(variable->name(), GetVariableValue(variable), GetVariableDataType(variable));
-    for (const char* name : {"DAMP_VALUE", "PV_RANGE_UNITS_CODE", "UPPER_RANGE_VALUE", "LOWER_RANGE_VALUE", "PV_UNITS",
-                             "COUNTRY_CODE", "SI_UNITS"})
-        list.SetValueByName(name, list.GetValueByName(name), list.GetTypeByName(name));
+    // The range, unit and country values the download writes, of the data types the default
+    // definitions give them: a field of another type would not be packed.
+    const struct {
+        const char* name;
+        com::Variant value;
+        fdt::Fdt_dataType type;
+    } deviceValues[] = {
+        {"DAMP_VALUE", 0.5, fdt::fdt_float},          {"PV_RANGE_UNITS_CODE", uint8_t{7}, fdt::fdt_byte},
+        {"UPPER_RANGE_VALUE", 100.0, fdt::fdt_float}, {"LOWER_RANGE_VALUE", 0.0, fdt::fdt_float},
+        {"PV_UNITS", uint8_t{7}, fdt::fdt_byte},      {"COUNTRY_CODE", 6869, fdt::fdt_unsigned},
+        {"SI_UNITS", uint8_t{0}, fdt::fdt_byte},
+    };
+    for (const auto& [name, value, type] : deviceValues)
+        list.SetValueByName(name, value, type);
     list.SetValueByName("UNIV_CMD_REV", com::Variant(uint8_t{7}), fdt::fdt_byte);
     list.GetInstanceofHARTVersion()->SetHARTVersion(7, 0);
 }

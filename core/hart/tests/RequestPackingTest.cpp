@@ -4,14 +4,13 @@
 #include "core/hart/CommandGenerator.h"
 
 #include "core/device/DTMVariableAccess.h"
+#include "core/device/tests/DeclaredVariable.h"
 #include "core/dtm/PandevTools.h"
 #include "core/hart/tests/InstalledDtm.h"
 
 #include "PandevCommand/CXMLLoad.h"
 #include "com/Date.h"
 #include "fdt/HARTCommXml.h"
-#include "fdt/NumberData.h"
-#include "fdt/StringData.h"
 #include "fdt/Value.h"
 #include "fdt/Variant.h"
 #include "os/SecretTexts.h"
@@ -29,6 +28,7 @@ namespace PandevDtm {
 namespace {
 
 using test::command;
+using test::declaredVariable;
 using test::kIdentity;
 using test::parameter;
 using Bytes = std::vector<uint8_t>;
@@ -339,6 +339,63 @@ TEST_F(RequestPacking, AFieldOfASizeItsTypeCannotHaveIsRefusedNamingIt) {
     }
 }
 
+// A field of a data type the packing has no rule for has no bytes to send its value as: zeros in
+// its place would reach the device as a value nobody gave. Whatever value is handed for it, the
+// request is not made, on either path of packing, and its failure names the field and its type;
+// the same value for a float field goes out.
+TEST_F(RequestPacking, AFieldOfATypeWithoutARuleOfPackingIsRefusedNamingIt) {
+    writeDefaults(kIdentity + kFieldCommands + command(150, "0", "write", "B1,DV", "") +
+                  command(151, "0", "write", "B1,IV", "") + command(152, "0", "write", "B1,EV", "") +
+                  command(153, "0", "write", "B1,UV", "") + command(154, "0", "write", "B1,PV", "") +
+                  command(1010, "0", "write", "EXTENDED_CMD_NUM,B1,DV", "") +
+                  command(1011, "0", "write", "EXTENDED_CMD_NUM,B1,IV", "") +
+                  command(1012, "0", "write", "EXTENDED_CMD_NUM,B1,EV", "") +
+                  command(1013, "0", "write", "EXTENDED_CMD_NUM,B1,UV", "") +
+                  command(1014, "0", "write", "EXTENDED_CMD_NUM,B1,PV", "") + parameter("DV", "double", "size=\"8\"") +
+                  parameter("IV", "int", "size=\"2\"") + parameter("EV", "enumerator", "size=\"1\"") +
+                  parameter("UV", "", "size=\"1\""));
+    auto main = open();
+    const auto generator = parameters(main)->CommandGenerator();
+    set(main, "B1", 0x11, fdt::fdt_byte);
+    // The command's request with the value handed for the field beside the data set's B1.
+    const auto packed = [&](int16_t number, const char* field, fdt::Fdt_dataType type, const com::Variant& value) {
+        const auto definition = commands(main)->GetCommand(number, "0");
+        EXPECT_TRUE(definition) << number;
+        if (!definition)
+            return Wire{};
+        auto given = collected(main, definition);
+        given->Remove(field);
+        given->Add(declaredVariable(field, type, value), field);
+        return wire(generator->Generic_Request("{connection}", definition, *given, offline(main)));
+    };
+    const struct {
+        const char* field;
+        fdt::Fdt_dataType type;
+        com::Variant value;
+        int16_t numbers[2]; // up to 255 and extended
+        const char* refusal;
+    } cases[] = {
+        {"DV", fdt::fdt_double, 2.5, {150, 1010}, "DV: A double field has no bytes the command could carry."},
+        {"IV", fdt::fdt_int, -3, {151, 1011}, "IV: An int field has no bytes the command could carry."},
+        {"EV", fdt::fdt_enumerator, 2, {152, 1012}, "EV: An enumerator field has no bytes the command could carry."},
+        {"UV",
+         fdt::fdt_dataType_Ndef,
+         7,
+         {153, 1013},
+         "UV: A field without a data type has no bytes the command could carry."},
+    };
+    for (const auto& c : cases) {
+        for (const int16_t number : c.numbers) {
+            SCOPED_TRACE(std::string(c.field) + ", command " + std::to_string(number));
+            EXPECT_EQ(packed(number, c.field, c.type, c.value), Wire{}) << "nothing of the command is packed";
+            EXPECT_EQ(generator->LastPackFailure(), c.refusal);
+        }
+    }
+    EXPECT_EQ(packed(154, "PV", fdt::fdt_float, 2.5), (Wire{154, "1140200000"}));
+    EXPECT_EQ(packed(1014, "PV", fdt::fdt_float, 2.5), (Wire{31, "03F61140200000"}));
+    EXPECT_EQ(generator->LastPackFailure(), "");
+}
+
 // A NaN or an infinity goes back only as the device's own value, held by the data set as read
 // (handed back itself or as a copy): one the data set does not hold so (a client's value over
 // another held value, a value held without an origin, no data set to ask) is refused naming the
@@ -384,25 +441,6 @@ TEST_F(RequestPacking, ANaNOrInfinityGoesBackOnlyAsTheDevicesOwnValue) {
             << "held without an origin";
         EXPECT_EQ(generator->LastPackFailure(), c.refusal);
     }
-}
-
-// A variable of the declared data type whose value object holds the value as it is: a number
-// as a number, a text as a text (a client's item may declare any type over either).
-std::shared_ptr<fdt::DtmVariable> declaredVariable(const std::string& name, fdt::Fdt_dataType declared,
-                                                   const com::Variant& value) {
-    auto variable = CreateVariable(name, fdt::fdt_ascii);
-    const auto variant = variable->Value()->XML_Variant();
-    variant->setDataType(declared);
-    if (value.type() == com::VarType::String) {
-        auto text = std::make_shared<fdt::StringData>();
-        text->setText(value.toString());
-        variant->setStringData(std::move(text));
-    } else {
-        auto number = std::make_shared<fdt::NumberData>();
-        number->setNumber(com::CDbl(value));
-        variant->setNumberData(std::move(number));
-    }
-    return variable;
 }
 
 // Whatever data type a value declares, it is judged by what it is against its field: exactly the

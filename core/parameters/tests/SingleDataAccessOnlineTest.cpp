@@ -4,12 +4,12 @@
 // request early.
 #include "core/parameters/tests/OnlineEngineTest.h"
 
+#include "core/device/tests/DeclaredVariable.h"
 #include "core/dtm/PandevTools.h"
 #include "core/parameters/tests/FrameItemLists.h"
 
 #include "com/Strings.h"
 #include "fdt/NumberData.h"
-#include "fdt/StringData.h"
 #include "os/Files.h"
 #include "support/TestContainer.h"
 #include "xml/HexBinary.h"
@@ -51,20 +51,9 @@ const std::string kSettingCommands = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 // An item whose value declares the data type: a number as a number, a text as a text.
 std::shared_ptr<fdt::Item> declaredItem(const std::string& id, fdt::Fdt_dataType declared, const com::Variant& value) {
-    auto variant = std::make_shared<fdt::Variant>();
-    variant->setDataType(declared);
-    if (value.type() == com::VarType::String) {
-        auto text = std::make_shared<fdt::StringData>();
-        text->setText(value.toString());
-        variant->setStringData(std::move(text));
-    } else {
-        auto number = std::make_shared<fdt::NumberData>();
-        number->setNumber(com::CDbl(value));
-        variant->setNumberData(std::move(number));
-    }
     auto item = std::make_shared<fdt::Item>();
     item->setId(id);
-    item->setValue(std::move(variant));
+    item->setValue(declaredVariable(id, declared, value)->Value()->XML_Variant());
     return item;
 }
 
