@@ -56,6 +56,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -512,25 +513,31 @@ TEST_F(PageAnswersTest, WhatAReadingPageDoesFollowsTheDevice) {
         int function;
         const char* progId;
         bool wireless;
+        // The page reads cyclically for as long as it is open.
+        bool cyclic;
         Act act;
         // The words the good end says, which a failed one never does; and the failure's own.
         const char* goodWords;
         const char* failedWords;
         // The last command whose values the page shows; 0 for the action's last.
         int lastShown;
-    } pages[] = {{103, ObserveControl::kProgId, false, Act::OpeningRead, "", "T1408", 0},
-                 {104, DiagControl::kProgId, false, Act::OpeningRead, "", "", 0},
-                 {307, DevCommStatistics::kProgId, false, Act::OpeningRead, "Ok", " Command: 95 ", 0},
-                 {1001, WirelessCnfgControl::kProgId, true, Act::OpeningRead, "Ok", " Command: 7", 0},
-                 {107, CompControl::kProgId, false, Act::CompareRead, "T1612", "T1812", 0},
-                 {101, IdentControl::kProgId, false, Act::Upload, "", "T1668", 20},
-                 {102, ConfiControl::kProgId, false, Act::Upload, "", "T1668", 0},
-                 {0, "", false, Act::Download, "Download finished F2: True", "Download finished F2: False", 0},
-                 {105, ParaControl::kProgId, false, Act::Apply, "T1613", "", 0}};
-    const auto commandsSince = [](PageSession& session, std::size_t from) {
+    } pages[] = {{103, ObserveControl::kProgId, false, true, Act::OpeningRead, "", "T1408", 0},
+                 {104, DiagControl::kProgId, false, false, Act::OpeningRead, "", "", 0},
+                 {307, DevCommStatistics::kProgId, false, false, Act::OpeningRead, "Ok", " Command: 95 ", 0},
+                 {1001, WirelessCnfgControl::kProgId, true, false, Act::OpeningRead, "Ok", " Command: 7", 0},
+                 {107, CompControl::kProgId, false, false, Act::CompareRead, "T1612", "T1812", 0},
+                 {101, IdentControl::kProgId, false, false, Act::Upload, "", "T1668", 20},
+                 {102, ConfiControl::kProgId, false, false, Act::Upload, "", "T1668", 0},
+                 {0, "", false, false, Act::Download, "Download finished F2: True", "Download finished F2: False", 0},
+                 {105, ParaControl::kProgId, false, false, Act::Apply, "T1613", "", 0}};
+    // The commands sent since the channel had recorded the given number of requests and answers;
+    // its record, which keeps only the last of them, must still hold all those.
+    const auto commandsSince = [](PageSession& session, std::uint64_t from) {
         std::vector<int> commands;
         const auto& record = session.channel->record();
-        for (std::size_t i = from; i < record.size(); ++i) {
+        const std::uint64_t dropped = session.channel->recorded() - record.size();
+        EXPECT_LE(dropped, from) << "the channel's record lost the start of the action";
+        for (std::size_t i = from > dropped ? from - dropped : 0; i < record.size(); ++i) {
             if (record[i].isAnswer)
                 continue;
             const auto frame = frame::HartFrame::read(record[i].wire, frame::HartFrame::kMasterToDevice);
@@ -557,24 +564,31 @@ TEST_F(PageAnswersTest, WhatAReadingPageDoesFollowsTheDevice) {
             ASSERT_TRUE(session.frame->SetParameterText(kTag, value.name, value.typed)) << value.name;
     };
     // Connects the device; the upload runs once the faults are in place when it is the action.
-    const auto connect = [](PageSession& session, const frame::SimulatedHartProfile& profile, Act act) {
+    const auto connect = [](PageSession& session, const frame::SimulatedHartProfile& profile, Act act,
+                            const frame::ParentChannel::Options& options) {
         if (act != Act::Upload)
-            return session.connect(profile);
+            return session.connect(profile, options);
         session.device = std::make_shared<frame::SimulatedHartDevice>(profile);
-        session.channel = session.frame->SetDeviceCommunication(kTag, session.device, {});
+        session.channel = session.frame->SetDeviceCommunication(kTag, session.device, options);
     };
     int n = 0;
     for (const auto& each : pages) {
         frame::SimulatedHartProfile profile;
         if (each.wireless)
             profile.deviceProfile = frame::SimulatedHartProfile::kFirstWirelessProfile;
+        // A page that reads cyclically sends its command again as soon as the device answered it:
+        // on a wire that takes no time the settle would hold sixty thousand rounds. On HART's
+        // timing they come at a real wire's pace, a few a second.
+        frame::ParentChannel::Options options;
+        if (each.cyclic)
+            options.wireDelay = frame::WireDelay::hart();
         // The action that went well: its commands and its words.
         std::vector<int> read;
         std::string wellWords;
         // Runs the action from its start; answers its page (none for the download) and where the
         // channel's record of it begins.
-        const auto run = [&](PageSession& session) -> std::pair<std::shared_ptr<PageBase>, std::size_t> {
-            std::size_t from = session.channel->record().size();
+        const auto run = [&](PageSession& session) -> std::pair<std::shared_ptr<PageBase>, std::uint64_t> {
+            std::uint64_t from = session.channel->recorded();
             std::shared_ptr<PageBase> page;
             switch (each.act) {
             case Act::OpeningRead:
@@ -584,7 +598,7 @@ TEST_F(PageAnswersTest, WhatAReadingPageDoesFollowsTheDevice) {
             case Act::CompareRead:
                 page = session.open<PageBase>(each.progId);
                 testenv::loop().sleep(1000);
-                from = session.channel->record().size();
+                from = session.channel->recorded();
                 if (page) {
                     EXPECT_TRUE(ui::UserInput::click(*page->buttonBar()->button(Button::Read)));
                 }
@@ -596,14 +610,14 @@ TEST_F(PageAnswersTest, WhatAReadingPageDoesFollowsTheDevice) {
                 testenv::loop().sleep(1000);
                 break;
             case Act::Download:
-                from = session.channel->record().size();
+                from = session.channel->recorded();
                 EXPECT_TRUE(session.frame->DownloadDataSet(kTag).has_value());
                 break;
             case Act::Apply: {
                 const auto form = session.open<ParaControl>(each.progId);
                 page = form;
                 testenv::loop().sleep(1000);
-                from = session.channel->record().size();
+                from = session.channel->recorded();
                 if (!form)
                     break;
                 const std::pair<std::shared_ptr<ui::TextBox>, const char*> boxes[] = {
@@ -631,13 +645,16 @@ TEST_F(PageAnswersTest, WhatAReadingPageDoesFollowsTheDevice) {
             const auto locks = std::make_shared<plinth::DataSetLockTable>();
             PageSession session{testenv::folder().path() / ("reading" + std::to_string(++n)), "Ann", kPlanningEngineer,
                                 locks};
-            connect(session, profile, each.act);
+            connect(session, profile, each.act, options);
             if (each.act == Act::Download)
                 enter(session);
             const auto [page, from] = run(session);
             ASSERT_TRUE(page || each.act == Act::Download) << each.function << session.out.str();
-            for (const int command : commandsSince(session, from))
-                if (std::find(read.begin(), read.end(), command) == read.end())
+            const auto sent = commandsSince(session, from);
+            // The faults of a page that reads cyclically go on the commands its rounds repeat.
+            for (const int command : sent)
+                if (std::find(read.begin(), read.end(), command) == read.end() &&
+                    (!each.cyclic || std::count(sent.begin(), sent.end(), command) > 1))
                     read.push_back(command);
             wellWords = wordsOf(session, page);
             if (*each.goodWords) {
@@ -675,7 +692,7 @@ TEST_F(PageAnswersTest, WhatAReadingPageDoesFollowsTheDevice) {
                 const auto locks = std::make_shared<plinth::DataSetLockTable>();
                 PageSession session{testenv::folder().path() / ("reading" + std::to_string(++n)), "Ann",
                                     kPlanningEngineer, locks};
-                connect(session, profile, each.act);
+                connect(session, profile, each.act, options);
                 // The close's offer to write again what the device did not take is declined: the
                 // device then holds what the action left.
                 const bool declined = each.act == Act::Apply;
