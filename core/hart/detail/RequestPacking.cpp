@@ -98,7 +98,7 @@ void writeHexString(Bytes& data, int32_t position, const RequestField& field) {
 }
 
 // The field of a value its definition takes, by the table of data types; a type without a rule
-// leaves it 0.
+// leaves it 0, but a number given for a double or int field is refused.
 void writeJudgedField(Bytes& data, int32_t position, const RequestField& field, const Converters& converters) {
     switch (field.dataType) {
     case fdt::fdt_byte: {
@@ -123,6 +123,12 @@ void writeJudgedField(Bytes& data, int32_t position, const RequestField& field, 
         // The time of day to the tick, as it was read; a date and time goes with its time alone.
         converters.time.WriteTimeOfDay(data, position, com::CDate(GetVariableValue(field.variable)).timePart().value());
         break;
+    case fdt::fdt_double:
+    case fdt::fdt_int:
+        // A number this DTM has no bytes for: zeros in its place would reach the device as a value
+        // no one gave.
+        refuse("The DTM cannot pack a value into a field of type " + std::string(fdt::DataTypeToText(field.dataType)) +
+               ".");
     default: break;
     }
 }
