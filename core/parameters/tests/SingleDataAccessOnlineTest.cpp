@@ -361,8 +361,9 @@ TEST_F(SingleDataAccessOnline, ItemsAFailedCommandCutsOffAreAnsweredWithWhy) {
         ASSERT_TRUE(error);
         EXPECT_FALSE(item->Value());
         EXPECT_NE(error->description(), "Internal Error");
-        if (e.said)
+        if (e.said) {
             EXPECT_EQ(error->description(), e.said);
+        }
     }
 }
 
