@@ -999,6 +999,9 @@ private:
     // Put of the rendered document, or OnError kind 2 with resource text 1902 when it cannot be
     // rendered.
     void putAnswer(const std::shared_ptr<ZEBPDParameterAccess::CXML_Access>& answer, SingleDataAccessEntry& record);
+    // Answers each item of the data access requests still queued that the failed command cuts
+    // off: which of its commands was not sent, after which failed.
+    void answerCutOffItems(const OnlineRequestEntry& failed);
     // The answer to one pending read of the identity of the device found.
     std::shared_ptr<ZEBPDParameterAccess::CXML_Access> identityAnswer(SingleDataAccessEntry& record,
                                                                        const DeviceIdentity& longAddress);

@@ -905,8 +905,10 @@ void ParameterManager::applyFailureRule(const OnlineRequestEntry& request, bool 
           ServiceType::comSupport);
     if (id == kSingleDataAccessAction) {
         // The client of the failed command has heard which command the device refused and why;
-        // an abort after it would hide that. The others' requests are cut off.
+        // an abort after it would hide that. The others' requests are cut off, and each item they
+        // still waited for hears why.
         NotifySingleDataAccessClients(resourceText(kParameterManagerEvaluationCommunicationAbortedText), kClientCommunicationError, client);
+        answerCutOffItems(request);
         FinishAllPendingSingleDataAccessRequests();
         // Another action's requests go on: cut off, its action would never end.
         CommandSequencer()->FlushRequestFor(static_cast<int16_t>(kSingleDataAccessAction));

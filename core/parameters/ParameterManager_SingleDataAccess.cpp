@@ -1002,6 +1002,44 @@ std::shared_ptr<ZEBPDParameterAccess::CXML_Access> ParameterManager::answerDocum
     return answer;
 }
 
+// A failed command ends every data access request still queued: each item the commands left in
+// the queue were to answer, and that no answer gave yet, is answered now with why, as nothing
+// else will answer it.
+void ParameterManager::answerCutOffItems(const OnlineRequestEntry& failed) {
+    com::resumeNext([&] {
+        const auto definitions = GenericCommandManager();
+        auto& offline = *ParameterListManager();
+        const std::string after = " was not sent after command " + std::to_string(failed.commandNumber()) + " failed.";
+        std::vector<std::pair<std::shared_ptr<SingleDataAccessEntry>, std::shared_ptr<ZEBPDParameterAccess::CXML_Access>>>
+            answers;
+        for (const auto& queued : *CommandSequencer()->Requests()) {
+            if (!queued || queued->confirmationId() != kSingleDataAccessAction)
+                continue;
+            const auto record = requestWaitingFor(queued->invokeId());
+            if (!record || !record->Callback())
+                continue;
+            auto found = std::find_if(answers.begin(), answers.end(), [&](const auto& each) { return each.first == record; });
+            if (found == answers.end())
+                found = answers.insert(answers.end(), {record, std::make_shared<ZEBPDParameterAccess::CXML_Access>()});
+            const std::string why = "Command " + std::to_string(queued->commandNumber()) + after;
+            for (const auto& definition : answeredDefinitions(*record, *definitions, offline,
+                                                              {queued->commandNumber(), queued->commandExtension()})) {
+                if (record->AnsweredId(definition->id()))
+                    continue;
+                record->NoteAnsweredId(definition->id());
+                auto parameter = std::make_shared<ZEBPDParameterAccess::CXML_Parameter>();
+                parameter->id(definition->id());
+                parameter->tableCode(definition->tableCode());
+                parameter->CommunicationError(NewErrorObject(kErrorKind, definition->DtmVariable()->name() + ": " + why));
+                found->second->Parameter()->Add(std::move(parameter));
+            }
+        }
+        for (const auto& [record, answer] : answers)
+            if (answer->Parameter()->Count() > 0)
+                putAnswer(answer, *record);
+    });
+}
+
 // One entry per device function of the request whose own command was answered.
 void ParameterManager::auditAnsweredFunctions(SingleDataAccessEntry& record, const OnlineRequestEntry& request) {
     const auto definitions = GenericCommandManager();
@@ -1020,6 +1058,8 @@ void ParameterManager::putAnswer(const std::shared_ptr<ZEBPDParameterAccess::CXM
     const auto client = com::required(record.Callback(), kParameterManagerSingleDataAccessClassName, "The client of the request is gone");
     std::string text;
     ZEBPDParameterAccess::CXMLLoad loader;
+    for (const auto& parameter : *answer->Parameter())
+        record.NoteAnsweredId(parameter->id());
     if (loader.GenerateXML(text, answer))
         client->Put(text, record.RequestInvokeId());
     else

@@ -5,6 +5,7 @@
 #include "ZEBPDAccessInformation/CXML_Information.h"
 #include "ZEBPDFunctionAccess/CXML_Values.h"
 #include "ZEBPDParameterAccess/CXML_Access.h"
+#include "com/Strings.h"
 #include "dataaccess/IZEBDataAccessCallback.h"
 
 namespace PandevDtm {
@@ -44,5 +45,11 @@ void SingleDataAccessEntry::RemoveInvokeId(std::string_view id) {
 }
 
 bool SingleDataAccessEntry::IncludesInvokeID(std::string_view id) const { return m_invokeIds && m_invokeIds->Exists(id); }
+
+void SingleDataAccessEntry::NoteAnsweredId(std::string_view id) { m_answeredIds.insert(com::foldCase(id)); }
+
+bool SingleDataAccessEntry::AnsweredId(std::string_view id) const {
+    return m_answeredIds.contains(com::foldCase(id));
+}
 
 } // namespace PandevDtm

@@ -83,6 +83,9 @@ public:
     // when each value asked came back.
     void NoteAnswered(const std::vector<std::string>& names) { m_answered.insert(names.begin(), names.end()); }
     bool Answered(const std::string& name) const { return m_answered.contains(name); }
+    // The ids the client was handed an answer for, a value or a failure, in any letter case.
+    void NoteAnsweredId(std::string_view id);
+    bool AnsweredId(std::string_view id) const;
 
 private:
     std::string m_requestInvokeId;
@@ -96,6 +99,7 @@ private:
     bool m_failed = false;
     bool m_writeJudged = false;
     std::set<std::string> m_answered;
+    std::set<std::string> m_answeredIds;
 };
 
 } // namespace PandevDtm

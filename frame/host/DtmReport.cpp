@@ -108,8 +108,8 @@ std::string unitOfValue(const fdt::DtmVariable& variable, const std::unordered_m
     return code == codes.end() ? std::string() : unitText(code->first, code->second);
 }
 
-// The value as a person reads it; "(no value)" when the variable holds none. valueUnit is the
-// unit of the value when it is a number.
+// The value as a person reads it; "(no value)" when the variable holds none; a NaN "-/-", an
+// infinity ">>>" or "<<<". valueUnit is the unit of the value when it is a number.
 std::string valueText(const fdt::DtmVariable& variable, const DtmReport::UnitText& unitText,
                       const std::string& valueUnit) {
     const auto value = variable.Value();
@@ -117,6 +117,11 @@ std::string valueText(const fdt::DtmVariable& variable, const DtmReport::UnitTex
     if (!variant || !variant->hasValueObject())
         return "(no value)";
     if (const auto number = variant->NumberData()) {
+        // A float the device sent as no number shows as the pages show it, without a unit.
+        if (std::isnan(number->number()))
+            return "-/-";
+        if (std::isinf(number->number()))
+            return number->number() > 0 ? ">>>" : "<<<";
         std::string text = variant->dataType() == fdt::fdt_float ? com::singleToString(static_cast<float>(number->number()))
                                                                   : numberText(number->number());
         const bool codeLike = std::fabs(number->number()) < kNoCodeBeyond;

@@ -29,7 +29,8 @@ public:
     // The variables of a parameter document in its order, "  NAME = value": numbers as the DTM
     // holds them, texts in quotes, dates and times in ISO form, bytes in hex, a unit code
     // followed by its text in brackets, and a value whose unit code the data set holds followed
-    // by that unit's text ("  PV = 50 %").
+    // by that unit's text ("  PV = 50 %"); a NaN shows "-/-", an infinity ">>>" or "<<<", as the
+    // pages show them.
     static bool printDataSet(std::ostream& out, std::string_view parameters, const UnitText& unitText,
                              const UnitCodeOf& unitCodeOf = {});
 };

@@ -446,10 +446,12 @@ TEST_F(RequestPacking, ANaNOrInfinityGoesBackOnlyAsTheDevicesOwnValue) {
 // Whatever data type a value declares, it is judged by what it is against its field: exactly the
 // values the field takes are packed, each as the field's bytes of the value given; every other
 // one is refused naming the field and why, never with a runtime's error, and nothing of its
-// command is packed.
+// command is packed. A double or int field, which this DTM has no bytes for, takes none.
 TEST_F(RequestPacking, AValueIsPackedAsItsFieldHoldsItWhateverTypeItDeclares) {
     writeDefaults(kIdentity + kFieldCommands + command(141, "0", "write", "U1", "") +
-                  command(142, "0", "write", "U3", ""));
+                  command(142, "0", "write", "U3", "") + command(143, "0", "write", "D8", "") +
+                  command(144, "0", "write", "I4", "") + parameter("D8", "double", "size=\"8\"") +
+                  parameter("I4", "int", "size=\"4\""));
     auto main = open();
     const auto generator = parameters(main)->CommandGenerator();
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -477,6 +479,11 @@ TEST_F(RequestPacking, AValueIsPackedAsItsFieldHoldsItWhateverTypeItDeclares) {
         {"LONG_TAG", 140, {{"\u00C4\u00E9", "C4E90000"}, {"\u00C4\u00E9\u00D6\u00FC", "C4E9D6FC"}, {2.5, nullptr},
                            {nan, nullptr}, {inf, nullptr}, {"ABCDE", nullptr}, {"A\u20AC", nullptr},
                            {"A\tB", nullptr}}},
+        // Fields of numbers this DTM has no bytes for take no value: zeros would go in its place.
+        {"D8", 143, {{7, nullptr}, {0.5, nullptr}, {2.5, nullptr}, {nan, nullptr}, {inf, nullptr},
+                     {1e39, nullptr}, {"7\u20AC", nullptr}, {"7\t", nullptr}}},
+        {"I4", 144, {{7, nullptr}, {-7.0, nullptr}, {2.5, nullptr}, {nan, nullptr}, {inf, nullptr},
+                     {1e39, nullptr}, {"7\u20AC", nullptr}, {"7\t", nullptr}}},
     };
     const fdt::Fdt_dataType declaredTypes[] = {fdt::fdt_float,   fdt::fdt_double, fdt::fdt_byte,
                                                fdt::fdt_unsigned, fdt::fdt_int,    fdt::fdt_ascii,

@@ -311,5 +311,50 @@ TEST_F(SingleDataAccessOnline, EachItemOfAWriteIsAnsweredWithWhatBecameOfIt) {
     }
 }
 
+// A command the device refuses ends every data access request still queued: each item their
+// commands left in the queue were to answer is answered with the command not sent and the one
+// that failed, in the request of the failed command and in one behind it, never as an internal
+// error.
+TEST_F(SingleDataAccessOnline, ItemsAFailedCommandCutsOffAreAnsweredWithWhy) {
+    frame::SimulatedHartProfile profile;
+    profile.scriptedFaults.push_back(frame::HartFault::responseCode(16, 2)); // access restricted
+    uploadAndStayConnected(profile);
+    const auto from = m_channel->record().size();
+    const auto answered = answers().size();
+    ASSERT_TRUE(m_main->ReadRequest("r1", "app", itemsById({idOf("PV_PER_RANGE"), idOf("DEV_VAR_VAL_SLOT0")})));
+    ASSERT_TRUE(m_main->ReadRequest("r2", "app", itemsById({idOf("PV")})));
+    ASSERT_TRUE(testenv::loop().waitUntil([&] { return answers().size() >= answered + 2; }, kWaitMs));
+    waitUntilIdle(false);
+    EXPECT_EQ(sentSince(from), std::vector<std::string>{"2: "});
+    const auto all = answers();
+    ASSERT_EQ(all.size(), answered + 2);
+    const struct {
+        std::size_t answer;
+        const char* id;
+        const char* said; // the error's words; nothing for the failed command's own
+    } expected[] = {
+        {0, "PV_PER_RANGE", nullptr},
+        {0, "DEV_VAR_VAL_SLOT0", "DEV_VAR_VAL_SLOT0: Command 9 was not sent after command 2 failed."},
+        {1, "PV", "PV: Command 3 was not sent after command 2 failed."},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.id);
+        const auto& answer = all[answered + e.answer];
+        EXPECT_EQ(answer.kind, e.answer == 0 ? "Read response r1" : "Read response r2");
+        std::shared_ptr<fdt::Item> item;
+        for (const auto& each : *answer.items)
+            if (each->id() == idOf(e.id))
+                item = each;
+        ASSERT_TRUE(item);
+        const auto error = item->CommunicationError();
+        ASSERT_TRUE(error);
+        EXPECT_FALSE(item->Value());
+        EXPECT_NE(error->description(), "Internal Error");
+        if (e.said) {
+            EXPECT_EQ(error->description(), e.said);
+        }
+    }
+}
+
 } // namespace
 } // namespace PandevDtm::test

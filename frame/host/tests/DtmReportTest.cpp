@@ -8,6 +8,8 @@
 #include "fdt/FunctionDocument.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
 
 #include <memory>
 #include <sstream>
@@ -143,13 +145,18 @@ TEST(DtmReport, ADataSetIsPrintedOneVariableALineWithItsUnitText) {
 }
 
 // A value shows the unit of the unit code the data set holds for it, wherever that code stands;
-// without the code, or with a code of no known text, the value stands alone.
+// without the code, or with a code of no known text, the value stands alone. A float the device
+// sent as no number shows as the pages show it, never with a unit.
 TEST(DtmReport, AValueShowsItsUnitOnItsOwnLine) {
     auto variables = std::make_shared<fdt::VariableList>();
     for (auto v : {variable("PV", fdt::fdt_float, number(50)), variable("PV_UNITS", fdt::fdt_byte, number(57)),
                    variable("SV_UNITS", fdt::fdt_byte, number(32)), variable("SV", fdt::fdt_float, number(21.5)),
                    variable("TV", fdt::fdt_float, number(1)), variable("QV_UNITS", fdt::fdt_byte, number(250)),
-                   variable("QV", fdt::fdt_float, number(2))})
+                   variable("QV", fdt::fdt_float, number(2)),
+                   variable("PV_CURR", fdt::fdt_float, number(std::numeric_limits<double>::quiet_NaN())),
+                   variable("PV_CURR_UNITS", fdt::fdt_byte, number(57)),
+                   variable("UPPER", fdt::fdt_float, number(HUGE_VAL)), variable("UPPER_UNITS", fdt::fdt_byte, number(57)),
+                   variable("LOWER", fdt::fdt_float, number(-HUGE_VAL))})
         variables->DtmVariables()->Add(v);
     auto device = std::make_shared<fdt::DtmParameter>();
     device->setVariables(variables);
@@ -172,7 +179,12 @@ TEST(DtmReport, AValueShowsItsUnitOnItsOwnLine) {
                          "  SV = 21.5 \xC2\xB0" "C\n"
                          "  TV = 1\n"
                          "  QV_UNITS = 250\n"
-                         "  QV = 2\n");
+                         "  QV = 2\n"
+                         "  PV_CURR = -/-\n"
+                         "  PV_CURR_UNITS = 57 (%)\n"
+                         "  UPPER = >>>\n"
+                         "  UPPER_UNITS = 57 (%)\n"
+                         "  LOWER = <<<\n");
 }
 
 TEST(DtmReport, ATextThatIsNoSuchDocumentIsSaidToBeNone) {

@@ -54,7 +54,7 @@ file(WRITE ${value_refusal_special}
   "  <Range upper=\"NaN\" damping=\"3.4028235e38\"/>\n  <Transducer upperLimit=\"INF\"/>\n</SimulatedHartDevice>\n")
 value_refusal(ParameterizationWritesBesideValuesLeftAsTheDeviceHoldsThem
   ARGS 105|--profile|${value_refusal_special}|--type|txtMessage=OTHER|--press|Apply
-  MATCH "--- data set ---\n.*\n  MESSAGE = \"OTHER\"\n.*\n  UPPER_RANGE_VALUE = NAN[^\n]*\n.*\n  DAMP_VALUE = 3\\.402823E\\+38\n.*lblStatus \"The configuration was written to the device\\.\""
+  MATCH "--- data set ---\n.*\n  MESSAGE = \"OTHER\"\n.*\n  UPPER_RANGE_VALUE = -/-\n.*\n  DAMP_VALUE = 3\\.402823E\\+38\n.*lblStatus \"The configuration was written to the device\\.\""
   LACKS "fits a single-precision float")
 value_refusal(ListWritesBesideValuesLeftAsTheDeviceHoldsThem
   ARGS 112|--profile|${value_refusal_special}|--cell|VariableTable:43:6=OTHER|--tick|MESSAGE|--tick|DAMP_VALUE|--tick|UPPER_RANGE_VALUE|--press|Write
