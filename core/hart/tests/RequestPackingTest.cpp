@@ -506,7 +506,9 @@ TEST_F(RequestPacking, AValueIsPackedAsItsFieldHoldsItWhateverTypeItDeclares) {
                     continue;
                 }
                 EXPECT_EQ(packed, Wire{}) << "nothing of the command is packed";
-                EXPECT_TRUE(failure.starts_with(std::string(field.field) + ": The ")) << failure;
+                // The value judged ("The value ..."), or the field's type, which takes none ("A double field ...").
+                const std::string named = std::string(field.field) + ": ";
+                EXPECT_TRUE(failure.starts_with(named + "The ") || failure.starts_with(named + "A")) << failure;
                 for (const char* runtime : {"Type mismatch", "Object variable", "Overflow", "Invalid"})
                     EXPECT_EQ(failure.find(runtime), std::string::npos) << failure;
             }
