@@ -69,6 +69,13 @@ void WriteAccount::stopped(int16_t failedCommand) {
         }
 }
 
+void WriteAccount::refusedBeforeSending(int16_t command, std::string why) {
+    settle(command, [&why](Value& value) {
+        value.fate = Fate::RefusedByRule;
+        value.why = why;
+    });
+}
+
 std::string WriteAccount::failureOf(int16_t command) const {
     for (const auto& value : m_values)
         if (value.command == command && value.fate != Fate::Written && value.fate != Fate::NotSent)

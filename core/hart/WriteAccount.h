@@ -59,6 +59,9 @@ public:
     void unanswered(int16_t command);
     // The write stopped after a failed request: what is still pending was never sent.
     void stopped(int16_t failedCommand);
+    // The command was refused before it was sent (a value its field cannot carry, or the rule
+    // refusing the whole write as it went out): what it still carried is refused, for that reason.
+    void refusedBeforeSending(int16_t command, std::string why);
     // The command the write stopped at; 0 when it did not stop.
     int16_t stoppedAt() const { return m_stoppedAt; }
     // Why the command failed, as the first value it carried says; empty when it carried none.

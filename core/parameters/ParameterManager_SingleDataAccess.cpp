@@ -704,9 +704,10 @@ void ParameterManager::failUnpackedRequest(const OnlineRequestEntry& request, co
         return;
     }
     client->OnError(kErrorKind, text);
-    // The refusal named the value: nothing of the write went out.
+    // The refusal named what the command carried, which is refused for it; the write's other
+    // commands still go, and what becomes of them is told as of any write.
     if (const auto record = requestWaitingFor(request.invokeId()))
-        record->MarkNotWrittenTold();
+        record->Account().refusedBeforeSending(request.commandNumber(), failure);
     m_objUnpackedError = NewErrorObject(kErrorKind, text);
     SingleDataAccessResponse(request, false);
     m_objUnpackedError.reset();
@@ -755,7 +756,9 @@ std::string ParameterManager::refusedAccessWrite(const OnlineRequestEntry& reque
     record->MarkNotWrittenTold();
     // Nothing of the write goes out: its other commands leave the queue with it.
     for (auto position = others.rbegin(); position != others.rend(); ++position) {
-        record->RemoveInvokeId(queued.Item(*position)->invokeId());
+        const auto& other = queued.Item(*position);
+        record->Account().refusedBeforeSending(other->commandNumber(), refused);
+        record->RemoveInvokeId(other->invokeId());
         queued.Remove(*position);
     }
     return refused;
@@ -815,8 +818,10 @@ void ParameterManager::SingleDataAccessResponse(const OnlineRequestEntry& reques
         record->RemoveInvokeId(request.invokeId());
         if (!success) {
             record->MarkFailed();
-            // A failed command ends the request: what it had still to write is not sent.
-            record->Account().stopped(request.commandNumber());
+            // A failed command ends the request: what it had still to write is not sent. One
+            // refused before sending keeps back only what it carried: nothing failed on the wire.
+            if (!m_objUnpackedError)
+                record->Account().stopped(request.commandNumber());
         }
         if (success && record->InformationDocument())
             noteAnsweredValues(*record, request);
@@ -982,20 +987,23 @@ std::shared_ptr<ZEBPDParameterAccess::CXML_Access> ParameterManager::answerDocum
             told.empty() ? error : NewErrorObject(kErrorKind, told));
         added.insert(com::foldCase(definition->id()));
     }
-    // The written values the failure kept from being sent are answered now: nothing else will.
+    // The written values the failure kept from being sent, and not answered yet, are answered
+    // now: nothing else will. A refusal before sending named them all, in its own words.
     if (!success && record.AccessDocument())
         for (const auto& value : record.Account().values()) {
-            if (value.fate != WriteAccount::Fate::NotSent)
+            if (value.fate != WriteAccount::Fate::NotSent && value.fate != WriteAccount::Fate::RefusedByRule)
                 continue;
             const auto definition = offline.GetParameterByName(value.name);
             bool asked = false;
             if (definition)
                 for (const auto& parameter : *record.AccessDocument()->Parameter())
                     asked = asked || com::equalsNoCase(parameter->id(), definition->id());
-            if (!asked || !added.insert(com::foldCase(definition->id())).second)
+            if (!asked || record.AnsweredId(definition->id()) || !added.insert(com::foldCase(definition->id())).second)
                 continue;
             add(definition->id(), definition->tableCode(), nullptr,
-                NewErrorObject(kErrorKind, writeFailureText(record.Account(), value.name, value.command)));
+                m_objUnpackedError
+                    ? error
+                    : NewErrorObject(kErrorKind, writeFailureText(record.Account(), value.name, value.command)));
         }
     if (success && record.FunctionDocument())
         auditAnsweredFunctions(record, request);
@@ -1004,12 +1012,16 @@ std::shared_ptr<ZEBPDParameterAccess::CXML_Access> ParameterManager::answerDocum
 
 // A failed command ends every data access request still queued: each item the commands left in
 // the queue were to answer, and that no answer gave yet, is answered now with why, as nothing
-// else will answer it.
+// else will answer it. The failed command itself, queued for another request, is answered with
+// its failure, as the failed request's items were where no write of theirs tells more.
 void ParameterManager::answerCutOffItems(const OnlineRequestEntry& failed) {
     com::resumeNext([&] {
         const auto definitions = GenericCommandManager();
         auto& offline = *ParameterListManager();
         const std::string after = " was not sent after command " + std::to_string(failed.commandNumber()) + " failed.";
+        std::shared_ptr<fdt::CommunicationError> failure = CommandEvaluator()->LastCommunicationError();
+        if (!failure)
+            failure = DefaultErrorObject();
         std::vector<std::pair<std::shared_ptr<SingleDataAccessEntry>, std::shared_ptr<ZEBPDParameterAccess::CXML_Access>>>
             answers;
         for (const auto& queued : *CommandSequencer()->Requests()) {
@@ -1021,6 +1033,8 @@ void ParameterManager::answerCutOffItems(const OnlineRequestEntry& failed) {
             auto found = std::find_if(answers.begin(), answers.end(), [&](const auto& each) { return each.first == record; });
             if (found == answers.end())
                 found = answers.insert(answers.end(), {record, std::make_shared<ZEBPDParameterAccess::CXML_Access>()});
+            const bool itself = sameCommand({queued->commandNumber(), queued->commandExtension()},
+                                            failed.commandNumber(), failed.commandExtension());
             const std::string why = "Command " + std::to_string(queued->commandNumber()) + after;
             for (const auto& definition : answeredDefinitions(*record, *definitions, offline,
                                                               {queued->commandNumber(), queued->commandExtension()})) {
@@ -1030,7 +1044,8 @@ void ParameterManager::answerCutOffItems(const OnlineRequestEntry& failed) {
                 auto parameter = std::make_shared<ZEBPDParameterAccess::CXML_Parameter>();
                 parameter->id(definition->id());
                 parameter->tableCode(definition->tableCode());
-                parameter->CommunicationError(NewErrorObject(kErrorKind, definition->DtmVariable()->name() + ": " + why));
+                parameter->CommunicationError(
+                    itself ? failure : NewErrorObject(kErrorKind, definition->DtmVariable()->name() + ": " + why));
                 found->second->Parameter()->Add(std::move(parameter));
             }
         }

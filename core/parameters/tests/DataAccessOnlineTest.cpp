@@ -348,6 +348,8 @@ struct RefusedWrite {
     std::vector<std::string> named;
     // The reads before the write that go out: those the device is not known to lack.
     std::vector<int> sent;
+    // Whether a command of the device carries the written values, which are then answered.
+    bool carried = true;
 };
 
 class DataAccessRefusedWrite : public DataAccessOnline, public ::testing::WithParamInterface<RefusedWrite> {};
@@ -377,7 +379,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {13, 15}},
         RefusedWrite{"AnActionsValue", 7, {}, true, {{"EEPROM_CTL_CODE", com::Variant(int16_t{0})}},
                      {"EEPROM_CTL_CODE: The value was entered, but no command of the device writes it."},
-                     {}}),
+                     {},
+                     false}),
     [](const auto& info) { return info.param.name; });
 
 TEST_P(DataAccessRefusedWrite, NamesEveryValueInOneErrorAndSendsNoWrite) {
@@ -409,6 +412,22 @@ TEST_P(DataAccessRefusedWrite, NamesEveryValueInOneErrorAndSendsNoWrite) {
     ASSERT_EQ(errors.size(), 1u) << logText();
     for (const auto& named : c.named)
         EXPECT_NE(errors[0].find(named), std::string::npos) << errors[0];
+    // Each written value a command carries is answered once, in the refusal's words: no command
+    // of the write failed, none was sent.
+    std::map<std::string, int> answered;
+    for (const auto& [name, value] : c.written)
+        answered[list()->GetIdByName(name)] = 0;
+    for (const auto& put : m_page->puts)
+        if (const auto access = accessOf(put))
+            for (const auto& parameter : *access->Parameter()) {
+                SCOPED_TRACE(parameter->id());
+                EXPECT_EQ(++answered[parameter->id()], 1);
+                const auto error = parameter->CommunicationError();
+                ASSERT_TRUE(error);
+                EXPECT_EQ("A: OnError 2 " + error->description(), errors[0]);
+            }
+    for (const auto& [id, times] : answered)
+        EXPECT_EQ(times, c.carried ? 1 : 0) << id;
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back(), "A: OnAccessFinished W1 False");
     EXPECT_EQ(device().profile().longTag, before.longTag);

@@ -243,7 +243,10 @@ TEST_F(SingleDataAccessOnline, AWrittenValueIsJudgedAgainstItsFieldWhateverTypeI
 // Each item of a write is answered, once, with what became of it, in words that name it: an item
 // the DTM does not offer, and one the request names twice (which of its values is meant no one can
 // say), are refused and nothing of them is sent while the others go; a command the device does not
-// implement is said so, and an item not sent because an earlier command failed is said so too.
+// implement is said so, and an item not sent because an earlier command failed is said so too. An
+// item whose command cannot be packed (a character its field's set lacks) keeps back only that
+// command: it is answered with its own refusal, in the words it has alone, beside any other such
+// item, and the items of the other commands go.
 TEST_F(SingleDataAccessOnline, EachItemOfAWriteIsAnsweredWithWhatBecameOfIt) {
     std::filesystem::create_directories(projectFolder());
     // DS_BYTE by the polling address command, which the device implements; the others by commands
@@ -251,8 +254,21 @@ TEST_F(SingleDataAccessOnline, EachItemOfAWriteIsAnsweredWithWhatBecameOfIt) {
     std::string definitions = kSettingCommands;
     definitions.replace(definitions.find("commandNumber=\"129\""), 19, "commandNumber=\"6\"");
     os::writeFile(projectFolder() / "250_1_1_9_cmd.xml", definitions);
+    // The heading of a refusal before sending, as the DTM's texts give it.
+    const auto texts = root().path() / "bin" / "PandevResources" / "9.xml";
+    std::string held = os::readFile(texts);
+    held.insert(held.rfind("</Resources>"), "<Text id=\"1991\">Nothing was sent:</Text>");
+    os::writeFile(texts, held);
     uploadAndStayConnected();
     const auto number = [](const char* id, double value) { return declaredItem(id, fdt::fdt_double, value); };
+    // Of the fields' own types: the packing judges them.
+    const auto text = [](const char* value) { return declaredItem("DS_TEXT", fdt::fdt_packedAscii, value); };
+    const auto name = [](const char* value) { return declaredItem("DS_NAME", fdt::fdt_ascii, value); };
+    const char* const textRefused =
+        "Nothing was sent: command 131: DS_TEXT: The character \"\u20AC\" is not in packed ASCII (blank to \"_\", "
+        "letters of either case).";
+    const char* const nameRefused = "Nothing was sent: command 132: DS_NAME: The character \"\u2192\" has no code in "
+                                    "the device's character set (Windows-1252).";
     struct Answer {
         const char* id;
         const char* said; // the error's words; nothing for a value written
@@ -276,6 +292,18 @@ TEST_F(SingleDataAccessOnline, EachItemOfAWriteIsAnsweredWithWhatBecameOfIt) {
          {"130: 40000000"},
          {{"DS_FLOAT", "DS_FLOAT: The device does not implement command 130."},
           {"DS_U3", "DS_U3: Command 133 was not sent after command 130 failed."}}},
+        {"a text item with a character packed ASCII lacks", {text("a\u20AC")}, {}, {{"DS_TEXT", textRefused}}},
+        {"a name item with a character the code page lacks", {name("AB\u2192")}, {}, {{"DS_NAME", nameRefused}}},
+        {"two items each with a character its field lacks", {name("AB\u2192"), text("a\u20AC")}, {},
+         {{"DS_NAME", nameRefused}, {"DS_TEXT", textRefused}}},
+        {"an item with a character its field lacks beside one written", {text("a\u20AC"), number("DS_BYTE", 0)},
+         {"6: 00"}, {{"DS_TEXT", textRefused}, {"DS_BYTE", nullptr}}},
+        {"an item with a character its field lacks before others",
+         {name("AB\u20AC"), text("a\u20AC"), number("DS_U3", 7)},
+         {"132: 4142800000000000"},
+         {{"DS_TEXT", textRefused},
+          {"DS_NAME", "DS_NAME: The device does not implement command 132."},
+          {"DS_U3", "DS_U3: Command 133 was not sent after command 132 failed."}}},
     };
     int request = 0;
     for (const auto& c : cases) {
@@ -314,7 +342,7 @@ TEST_F(SingleDataAccessOnline, EachItemOfAWriteIsAnsweredWithWhatBecameOfIt) {
 // A command the device refuses ends every data access request still queued: each item their
 // commands left in the queue were to answer is answered with the command not sent and the one
 // that failed, in the request of the failed command and in one behind it, never as an internal
-// error.
+// error. The failed command itself, queued for the request behind, is answered with its failure.
 TEST_F(SingleDataAccessOnline, ItemsAFailedCommandCutsOffAreAnsweredWithWhy) {
     frame::SimulatedHartProfile profile;
     profile.scriptedFaults.push_back(frame::HartFault::responseCode(16, 2)); // access restricted
@@ -322,7 +350,7 @@ TEST_F(SingleDataAccessOnline, ItemsAFailedCommandCutsOffAreAnsweredWithWhy) {
     const auto from = m_channel->record().size();
     const auto answered = answers().size();
     ASSERT_TRUE(m_main->ReadRequest("r1", "app", itemsById({idOf("PV_PER_RANGE"), idOf("DEV_VAR_VAL_SLOT0")})));
-    ASSERT_TRUE(m_main->ReadRequest("r2", "app", itemsById({idOf("PV")})));
+    ASSERT_TRUE(m_main->ReadRequest("r2", "app", itemsById({idOf("PV"), idOf("PV_PER_RANGE")})));
     ASSERT_TRUE(testenv::loop().waitUntil([&] { return answers().size() >= answered + 2; }, kWaitMs));
     waitUntilIdle(false);
     EXPECT_EQ(sentSince(from), std::vector<std::string>{"2: "});
@@ -331,12 +359,14 @@ TEST_F(SingleDataAccessOnline, ItemsAFailedCommandCutsOffAreAnsweredWithWhy) {
     const struct {
         std::size_t answer;
         const char* id;
-        const char* said; // the error's words; nothing for the failed command's own
+        const char* said; // the error's words; nothing for the failed command's own failure
     } expected[] = {
         {0, "PV_PER_RANGE", nullptr},
         {0, "DEV_VAR_VAL_SLOT0", "DEV_VAR_VAL_SLOT0: Command 9 was not sent after command 2 failed."},
         {1, "PV", "PV: Command 3 was not sent after command 2 failed."},
+        {1, "PV_PER_RANGE", nullptr},
     };
+    std::vector<std::string> failures;
     for (const auto& e : expected) {
         SCOPED_TRACE(e.id);
         const auto& answer = all[answered + e.answer];
@@ -352,8 +382,12 @@ TEST_F(SingleDataAccessOnline, ItemsAFailedCommandCutsOffAreAnsweredWithWhy) {
         EXPECT_NE(error->description(), "Internal Error");
         if (e.said) {
             EXPECT_EQ(error->description(), e.said);
+        } else {
+            failures.push_back(error->description());
         }
     }
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_EQ(failures[1], failures[0]);
 }
 
 } // namespace
