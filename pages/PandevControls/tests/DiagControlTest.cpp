@@ -645,12 +645,17 @@ TEST_F(DiagControlTest, EveryValueShownIsOneTheDeviceGaveOrAPlaceholder) {
         historyStampedInOneForm(page);
         return texts;
     };
+    // The cyclic read sends command 2 again as soon as the device answered it: on a wire that takes
+    // no time its state would hold thousands of rounds. On HART's timing they come at a real
+    // wire's pace, and every read the states wait for is still done within them.
+    frame::ParentChannel::Options hart;
+    hart.wireDelay = frame::WireDelay::hart();
     // What the page shows in each state: opening (nothing read yet), opened, after reading more
     // status, while reading cyclically.
     int run = 0;
     const auto states = [&](const frame::SimulatedHartProfile& profile) {
         PageSession session{testenv::folder().path() / ("device" + std::to_string(++run)), "Ann", 3, locks};
-        session.connect(profile);
+        session.connect(profile, hart);
         std::vector<Shown> seen;
         const auto page = open(session);
         EXPECT_TRUE(page);

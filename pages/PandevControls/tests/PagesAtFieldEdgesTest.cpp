@@ -49,6 +49,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <regex>
@@ -157,13 +158,16 @@ std::map<std::string, std::string> deviceState(const frame::SimulatedHartDevice&
     };
 }
 
-// The commands that reached the device from the record's entry on: number (an extended command by
-// its own) and data.
-std::vector<std::pair<int, std::string>> requestsSince(const frame::ParentChannel& channel, size_t from) {
+// The commands that reached the device since the channel had recorded the given number of requests
+// and answers: number (an extended command by its own) and data. The channel's record, which keeps
+// only the last of them, must still hold all those.
+std::vector<std::pair<int, std::string>> requestsSince(const frame::ParentChannel& channel, uint64_t from) {
     static const std::regex kRequest(R"re(commandNumber="(\d+)"><Data byteArray="([0-9A-F]*)")re");
     std::vector<std::pair<int, std::string>> sent;
     const auto& record = channel.record();
-    for (size_t i = from; i < record.size(); ++i) {
+    const uint64_t dropped = channel.recorded() - record.size();
+    EXPECT_LE(dropped, from) << "the channel's record lost the start of the page's session";
+    for (size_t i = from > dropped ? from - dropped : 0; i < record.size(); ++i) {
         std::smatch match;
         if (record[i].isAnswer || !std::regex_search(record[i].text, match, kRequest))
             continue;
@@ -222,6 +226,8 @@ struct Road {
     const char* typed;
     // Other commands the write sends by design (a designed screen's Write sends every field).
     bool sendsOtherCommands = false;
+    // The page reads cyclically for as long as it is open.
+    bool cyclic = false;
 };
 
 void pressBar(ui::UserControl& page, Button button) {
@@ -246,7 +252,7 @@ const std::vector<Road>& roads() {
              pressBar(page, Button::OK);
          },
          {}, ""},
-        {ObserveControl::kProgId, 103, false, {}, {}, ""},
+        {ObserveControl::kProgId, 103, false, {}, {}, "", false, true},
         {DiagControl::kProgId, 104, false, {}, {}, ""},
         {ParaControl::kProgId, 105, false,
          [](PageSession&, ui::UserControl& page) {
@@ -349,7 +355,13 @@ TEST_F(PagesAtFieldEdgesTest, LookingDrivesNothingAndAWriteCarriesOnlyTheTypedFi
                 const auto locks = std::make_shared<plinth::DataSetLockTable>();
                 PageSession session{testenv::folder().path() / ("edges" + std::to_string(++run)), "Ann", kPlanningEngineer,
                                     locks};
-                session.connect(deviceFor(road, edge));
+                // A page that reads cyclically sends its command again as soon as the device answered
+                // it: on a wire that takes no time its look would hold thousands of rounds, more than
+                // the channel's record keeps. On HART's timing they come at a real wire's pace.
+                frame::ParentChannel::Options options;
+                if (road.cyclic)
+                    options.wireDelay = frame::WireDelay::hart();
+                session.connect(deviceFor(road, edge), options);
                 if (HasFatalFailure())
                     return;
                 // Whatever a page asks, the user carries on with what was asked for and leaves the
@@ -358,7 +370,7 @@ TEST_F(PagesAtFieldEdgesTest, LookingDrivesNothingAndAWriteCarriesOnlyTheTypedFi
                     return message.buttons == 4 ? plinth::UserMessage::kNo : plinth::UserMessage::kOk;
                 });
                 const auto before = deviceState(*session.device);
-                const size_t from = session.channel->record().size();
+                const uint64_t from = session.channel->recorded();
                 const auto page = open(session, road);
                 ASSERT_TRUE(page) << session.out.str();
                 if (writing) {

@@ -128,6 +128,8 @@ struct Target {
     std::vector<std::string> alsoRead = {};
     // Carried names a device may not have (a variable mapped to none).
     std::vector<std::string> maybeUnread = {};
+    // The page reads cyclically for as long as it is open.
+    bool cyclic = false;
 };
 
 // What a case does to the device: a fault at the target's command, or device variables that are
@@ -201,7 +203,13 @@ protected:
         PageSession session(testenv::folder().path() / ("project" + std::to_string(run)), "Ann", 3, locks);
         // The upload ends as the device lets it: a failed one is part of the case.
         session.device = std::make_shared<frame::SimulatedHartDevice>(profile);
-        session.channel = session.frame->SetDeviceCommunication(kTag, session.device);
+        // A page that reads cyclically sends its command again as soon as the device answered it:
+        // on a wire that takes no time its look would hold thousands of rounds. On HART's timing
+        // they come at a real wire's pace, a few within the look.
+        frame::ParentChannel::Options options;
+        if (target.cyclic)
+            options.wireDelay = frame::WireDelay::hart();
+        session.channel = session.frame->SetDeviceCommunication(kTag, session.device, options);
         EXPECT_TRUE(session.channel);
         session.frame->UploadDataSet(kTag);
         if (target.progId.empty())
@@ -246,9 +254,10 @@ void ShownValuesTest::checkEveryValueShown(Devices kind) {
         {"process values", "PandevControls.ObserveControl", 103, 3,
          {"txtPVValue", "txtSVValue", "txtTVValue", "txtPVCurrent", "txtPVPercent", "txtPVUnits", "txtSVUnits",
           "FlexGridDevVarDet"},
-         {"txtPVValue", "txtSVValue", "txtTVValue", "txtPVCurrent", "txtPVPercent"}, EveryDevice, {}, {"txtTVValue"}},
+         {"txtPVValue", "txtSVValue", "txtTVValue", "txtPVCurrent", "txtPVPercent"}, EveryDevice, {}, {"txtTVValue"},
+         true},
         {"classifications", "PandevControls.ObserveControl", 103, 8, {"txtPVClassification", "txtSVClassification"},
-         {"txtPVClassification"}, Hart7},
+         {"txtPVClassification"}, Hart7, {}, {}, true},
         {"online parameterization", "PandevControls.ParaControl", 105, 15,
          {"txtTransducerSerialNo", "txtLowerRange", "txtUpperRange", "txtDamping", "cmbPVUnit", "cmbRangeUnit",
           "cmbTransferFunction"},
