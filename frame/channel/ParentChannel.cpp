@@ -163,7 +163,7 @@ bool ParentChannel::DisconnectRequest(const std::string& invokeId, const std::st
 }
 
 bool ParentChannel::AbortRequest(const std::string& abortRequest) {
-    if (hasFault(Fault::Kind::Refuse, Request::Abort) || !partOf(abortRequest, Element::Abort))
+    if (hasFault(Fault::Kind::Refuse, Request::Abort) || !isAbortDocument(abortRequest))
         return noteRequest(Request::Abort, {}, abortRequest, false);
     dropPendingAnswers();
     close();
@@ -335,6 +335,20 @@ std::optional<ChannelDocument::Part> ParentChannel::partOf(const std::string& te
     const auto document = ChannelDocument::read(*m_schemas, text, why);
     const ChannelDocument::Part* part = document ? document->find(element) : nullptr;
     return part ? std::optional<ChannelDocument::Part>(*part) : std::nullopt;
+}
+
+bool ParentChannel::isAbortDocument(const std::string& text) const {
+    // Every DTM aborts with the same text, as it is released: read once on a thread, the text is
+    // then known by its bytes. Parsed at every release, the parser's buffers would have the C
+    // library's malloc sort the blocks just freed among those of every DTM still open, which
+    // costs more the more DTMs the frame holds.
+    thread_local std::string known;
+    if (!known.empty() && text == known)
+        return true;
+    if (!partOf(text, Element::Abort))
+        return false;
+    known = text;
+    return true;
 }
 
 bool ParentChannel::namesTheConnection(const std::optional<ChannelDocument::Part>& part) const {

@@ -179,6 +179,7 @@ private:
                      HartBytes wire = {});
     // The request's element of the kind, when the text is a document that holds one.
     std::optional<ChannelDocument::Part> partOf(const std::string& text, ChannelDocument::Element element) const;
+    bool isAbortDocument(const std::string& text) const;
     // A request that names the open connection.
     bool namesTheConnection(const std::optional<ChannelDocument::Part>& part) const;
 

@@ -458,6 +458,11 @@ TEST_F(ParentChannelTest, AnAbortDropsThePendingAnswersAndEndsTheConnection) {
     EXPECT_EQ(channel->pendingAnswers(), 0u);
     EXPECT_FALSE(channel->TransactionRequest("t2", transactionRequest(reference, 1)));
     EXPECT_FALSE(connect().empty()) << "the channel takes a new connect";
+    // An abort text met before is taken again; any other text is still read, and refused when it
+    // is no abort.
+    EXPECT_FALSE(channel->AbortRequest(ChannelDocument::writeOne(Element::Abort) + "<more/>"));
+    EXPECT_FALSE(channel->AbortRequest(disconnectRequest(channel->communicationReference())));
+    EXPECT_TRUE(channel->AbortRequest(ChannelDocument::writeOne(Element::Abort)));
 }
 
 // The channel's own faults, each as a DTM sees it.
