@@ -89,13 +89,17 @@ std::vector<std::string> ParameterListManager::HoldRefusedAsNoValue(const fdt::D
         if (origin.dataType != fdt::fdt_dataType_Ndef && origin.dataType != GetVariableDataType(variable))
             return std::string();
         const bool entered = origin.kind == ValueOrigin::Entered;
-        // "-/-" is never a value, whatever the record says.
-        if (HoldsNoValue(variable))
+        // A date or time holding the mark is none that a device's bytes could give.
+        if (HoldsNoTime(variable))
             return variable->name() + ": \"-/-\" is the mark of no value, never a value.";
         // A value the device gave is the device's, whatever it means here (a NaN, a country code
-        // that names no letters, a tab in a text): only what no device could have sent is none.
+        // that names no letters, a tab in a text, a text that reads "-/-"): only what no device
+        // could have sent is none.
         if (!entered)
             return deviceFieldRefusal(variable, origin);
+        // Nobody enters the mark of no value: it stands where the DTM had none to show.
+        if (HoldsNoValue(variable))
+            return variable->name() + ": \"-/-\" is the mark of no value, never a value.";
         // The record gives it a value, so a mark is the value given. Judged against the field it
         // was stored for: one of another size is converted or kept aside.
         std::string refusal = judged(variable, origin.size > 0 ? std::optional(origin.size) : std::nullopt, true);

@@ -2,6 +2,7 @@
 
 #include "core/device/ParameterListManager.h"
 #include "core/device/ParameterListManager_Entry.h"
+#include "core/hart/detail/FieldCharacterSet.h"
 
 #include "PandevTables/Server.h"
 
@@ -61,7 +62,13 @@ std::optional<std::string> PlaceholderOf(const com::Variant& value, const ValueO
 std::string ShownValueText(const com::Variant& value, const ValueOrigin& origin, const ValueFormat& format) {
     if (auto placeholder = PlaceholderOf(value, origin))
         return *placeholder;
-    return format ? format(value) : com::CStr(value);
+    if (format)
+        return format(value);
+    // A code the device sent without a character is shown by its code: printed as it is, it
+    // would be invisible or move the text around it.
+    if (value.type() == com::VarType::String)
+        return detail::textShownByCode(value.toString());
+    return com::CStr(value);
 }
 
 std::optional<double> ShownValue::number() const {

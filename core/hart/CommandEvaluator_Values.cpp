@@ -34,7 +34,6 @@ constexpr std::string_view kCommandEvaluatorValuesClassName = "CommandEvaluator"
 // extended command number.
 constexpr int16_t kFirstCommandAfterNumber = 513;
 constexpr int32_t kExtendedNumberBytes = 2;
-constexpr std::string_view kCommandEvaluatorValuesNoValue = "-/-";
 constexpr std::string_view kZeroDate = "0- 0- 1900";
 constexpr std::string_view kUnsetClockDate = "1-1-1950";
 
@@ -42,28 +41,6 @@ uint8_t byteAt(const CommandEvaluator::Bytes& data, int32_t index) {
     if (index < 0 || static_cast<std::size_t>(index) >= data.size())
         com::raise(com::err::SubscriptOutOfRange, std::string(kCommandEvaluatorValuesClassName));
     return data[static_cast<std::size_t>(index)];
-}
-
-// A text field keeps its text only when every character is printable and no blank: other
-// bytes come from a device that never set the field.
-bool isPrintableText(const CommandEvaluator::Bytes& data, int32_t position, int32_t length) {
-    for (int32_t index = position; index < position + length; ++index) {
-        const uint8_t byte = byteAt(data, index);
-        if (byte != 0 && (byte < 33 || byte > 126))
-            return false;
-    }
-    return true;
-}
-
-// A long tag keeps its blanks and national characters, but no control character other than tab,
-// line feed and carriage return: a stored data set cannot hold one, and would not open again.
-bool isStorableText(const CommandEvaluator::Bytes& data, int32_t position, int32_t length) {
-    for (int32_t index = position; index < position + length; ++index) {
-        const uint8_t byte = byteAt(data, index);
-        if (byte != 0 && byte < 32 && byte != '\t' && byte != '\n' && byte != '\r')
-            return false;
-    }
-    return true;
 }
 
 // The field's bytes; none when the field runs beyond the data.
@@ -235,12 +212,11 @@ std::shared_ptr<fdt::DtmVariable> CommandEvaluator::decodeField(const Bytes& dat
     case fdt::fdt_float: return decodeFloat(data, position, field);
     case fdt::fdt_unsigned: return decodeUnsigned(data, position, field, converter);
     case fdt::fdt_ascii: {
-        // Read in the character set the field is written in, so that it goes back as it came.
-        const detail::CharacterSet set = detail::characterSetOf(field.name);
-        std::string text = detail::textOfCodes(fieldCodes(data, position, field.length), set);
-        const auto keeps = set == detail::CharacterSet::Latin1 ? isStorableText : isPrintableText;
-        if (!keeps(data, position, field.length))
-            text = kCommandEvaluatorValuesNoValue;
+        // Read in the character set the field is written in, every byte, so that it goes back as
+        // it came: a blank, a national character or a code without a character is the device's
+        // text, never a sign that the field holds none.
+        std::string text =
+            detail::textOfCodes(fieldCodes(data, position, field.length), detail::characterSetOf(field.name));
         return CreateVariable(field.name, field.dataType, com::Variant(std::move(text)));
     }
     case fdt::fdt_packedAscii:

@@ -182,6 +182,8 @@ SimulatedHartDevice::Reply SimulatedHartDevice::execute(int number, const HartFr
 }
 
 SimulatedHartDevice::Reply SimulatedHartDevice::run(int number, std::span<const uint8_t> request) {
+    if (isSetting(number) && m_profile.settings.answered && !lacks(number))
+        return writeSetting(number, request);
     const Command* command = find(number);
     if (!command || m_profile.revision < command->fromRevision || (command->wireless && !m_profile.isWireless()) ||
         lacks(number))

@@ -165,6 +165,9 @@ private:
     Reply controlEeprom(std::span<const uint8_t> request);
     Reply squawk(std::span<const uint8_t> request);
     Reply writeUnits(std::span<const uint8_t> request);
+    // SimulatedHartDevice_Settings.cpp: the example definitions' settings, when the profile has them.
+    static bool isSetting(int number);
+    Reply writeSetting(int number, std::span<const uint8_t> request);
     Reply trimLoopCurrentZero(std::span<const uint8_t> request);
     Reply trimLoopCurrentGain(std::span<const uint8_t> request);
     Reply writeTransferFunction(std::span<const uint8_t> request);

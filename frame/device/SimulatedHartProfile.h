@@ -22,6 +22,23 @@ struct HartDeviceVariable {
     uint8_t status = kGood;
 };
 
+// The device-specific settings of the example definitions (data/Examples), commands 129 to 133:
+// one write each, answered with the setting as the device then holds it. Answered only by a device
+// whose profile switches them on; any other answers them with response code 64.
+struct HartSettings {
+    bool answered = false;
+    // 129: one byte.
+    uint8_t byte = 0;
+    // 130: a float.
+    float value = 0;
+    // 131: eight characters of packed ASCII in six bytes.
+    std::string text = "        ";
+    // 132: the eight bytes of the device's own code page, kept as written, NUL padding included.
+    HartBytes name = HartBytes(8, 0);
+    // 133: three bytes.
+    uint32_t count = 0;
+};
+
 // What a simulated HART device is: its identity, texts, range, transducer, device variables and
 // the dynamic variables mapped onto them, and its status. The member defaults are the built-in
 // device: HART 7, wired (device profile 1), manufacturer 250 ("Not Used" in the HART tables, so
@@ -145,6 +162,8 @@ struct SimulatedHartProfile {
     // Requests of a command the device refuses with a response code or leaves unanswered, at one
     // occurrence of the command or every time: a device that takes a write and refuses the next.
     std::vector<HartFault> scriptedFaults;
+
+    HartSettings settings;
 };
 
 } // namespace frame

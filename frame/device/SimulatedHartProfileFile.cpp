@@ -201,6 +201,24 @@ HartFault silenceOf(std::string_view item, const std::filesystem::path& file) {
     return HartFault::noAnswer(numberOf<uint16_t>(item, file), occurrence);
 }
 
+// The example definitions' settings: present, the device answers them, holding what the
+// attributes give (the name as the bytes of the device's code page).
+void readSettings(HartSettings& settings, const xml::Node& element, const std::filesystem::path& file) {
+    settings.answered = attributeOf(element, "answered") != "false" && attributeOf(element, "answered") != "0";
+    if (const std::string byte = attributeOf(element, "byte"); !byte.empty())
+        settings.byte = numberOf<uint8_t>(byte, file);
+    if (const std::string value = attributeOf(element, "float"); !value.empty())
+        settings.value = numberOf<float>(value, file);
+    if (const xml::Node text = element.getNamedItem("text"))
+        settings.text = text.text();
+    if (const xml::Node name = element.getNamedItem("name")) {
+        settings.name = hexBytes(name.text(), file);
+        settings.name.resize(8, 0);
+    }
+    if (const std::string count = attributeOf(element, "count"); !count.empty())
+        settings.count = numberOf<uint32_t>(count, file);
+}
+
 } // namespace
 
 SimulatedHartProfile SimulatedHartProfileFile::load(const std::filesystem::path& file) {
@@ -234,6 +252,8 @@ SimulatedHartProfile SimulatedHartProfileFile::load(const std::filesystem::path&
         profile.joinKey = hexBytes(key.text(), file);
     if (const xml::Node variables = root.selectSingleNode("Variables"))
         readVariables(profile, variables, file);
+    if (const xml::Node settings = root.selectSingleNode("Settings"))
+        readSettings(profile.settings, settings, file);
     const xml::Node commands = root.selectSingleNode("Commands");
     std::istringstream lacking(attributeOf(commands, "notImplemented"));
     for (std::string number; lacking >> number;)

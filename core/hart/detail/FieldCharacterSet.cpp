@@ -3,11 +3,37 @@
 #include "com/Strings.h"
 #include "com/TextEncodings.h"
 
+#include <cstdio>
+
 namespace PandevDtm::detail {
 
 namespace {
 
 constexpr std::string_view kLongTag = "LONG_TAG";
+// The control pictures U+2400 to U+241F in UTF-8: these two bytes, then 0x80 plus the code.
+constexpr unsigned char kPictureLead = 0xE2;
+constexpr unsigned char kPictureSecond = 0x90;
+constexpr unsigned char kContinuation = 0x80;
+constexpr unsigned char kFirstPrintable = 0x20;
+constexpr unsigned char kDelete = 0x7F;
+// C1 controls in UTF-8: this lead byte, then the code itself (0x80 to 0x9F).
+constexpr unsigned char kC1Lead = 0xC2;
+constexpr unsigned char kFirstAfterC1 = 0xA0;
+
+// A C0 code that XML 1.0 cannot hold, so that a stored data set holding it would not open again.
+bool isUnstorableControl(unsigned char code) {
+    return code < kFirstPrintable && code != '\t' && code != '\n' && code != '\r';
+}
+
+std::string codePageText(std::string_view codes, CharacterSet set) {
+    return set == CharacterSet::Latin1 ? com::latin1ToUtf8(codes) : com::ansiToUtf8(codes);
+}
+
+std::string codeName(unsigned code) {
+    char name[8];
+    std::snprintf(name, sizeof name, "U+%04X", code);
+    return name;
+}
 
 } // namespace
 
@@ -20,15 +46,38 @@ const char* characterSetName(CharacterSet set) {
 }
 
 std::string textOfCodes(std::string_view codes, CharacterSet set) {
-    std::string kept;
-    kept.reserve(codes.size());
-    for (const char code : codes)
-        if (code != '\0')
-            kept += code;
-    return set == CharacterSet::Latin1 ? com::latin1ToUtf8(kept) : com::ansiToUtf8(kept);
+    std::string text;
+    text.reserve(codes.size() * 2);
+    // Runs of ordinary codes go through the code page's conversion at once.
+    std::size_t runStart = 0;
+    const auto endRun = [&](std::size_t at) {
+        if (at > runStart)
+            text += codePageText(codes.substr(runStart, at - runStart), set);
+        runStart = at + 1;
+    };
+    for (std::size_t at = 0; at < codes.size(); ++at) {
+        const auto code = static_cast<unsigned char>(codes[at]);
+        if (code == 0) {
+            endRun(at);
+        } else if (isUnstorableControl(code)) {
+            endRun(at);
+            text += static_cast<char>(kPictureLead);
+            text += static_cast<char>(kPictureSecond);
+            text += static_cast<char>(kContinuation + code);
+        }
+    }
+    endRun(codes.size());
+    return text;
 }
 
 std::optional<char> codeOf(std::string_view character, CharacterSet set) {
+    if (character.size() == 3 && static_cast<unsigned char>(character[0]) == kPictureLead &&
+        static_cast<unsigned char>(character[1]) == kPictureSecond) {
+        const auto code = static_cast<unsigned char>(static_cast<unsigned char>(character[2]) - kContinuation);
+        if (code != 0 && isUnstorableControl(code))
+            return static_cast<char>(code);
+        return std::nullopt;
+    }
     if (set == CharacterSet::Latin1) {
         if (const auto code = com::utf8ToLatin1(character); code && code->size() == 1)
             return code->front();
@@ -38,6 +87,28 @@ std::optional<char> codeOf(std::string_view character, CharacterSet set) {
     if (const std::string code = com::utf8ToAnsi(character); code.size() == 1 && com::ansiToUtf8(code) == character)
         return code.front();
     return std::nullopt;
+}
+
+std::string textShownByCode(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = com::utf8CharacterLength(text, at);
+        const std::string_view character = text.substr(at, length);
+        at += length;
+        const auto first = static_cast<unsigned char>(character.front());
+        const auto second = length > 1 ? static_cast<unsigned char>(character[1]) : 0u;
+        const auto last = static_cast<unsigned char>(character.back());
+        if (length == 1 && (isUnstorableControl(first) || first == kDelete))
+            shown += codeName(first);
+        else if (length == 2 && first == kC1Lead && second < kFirstAfterC1)
+            shown += codeName(second);
+        else if (length == 3 && first == kPictureLead && second == kPictureSecond && last < kContinuation + kFirstPrintable)
+            shown += codeName(static_cast<unsigned>(last - kContinuation));
+        else
+            shown += character;
+    }
+    return shown;
 }
 
 } // namespace PandevDtm::detail

@@ -3,6 +3,10 @@
 // the join key kept out of the debugger output.
 #include "core/hart/CommandGenerator.h"
 
+#include "core/device/ShownValue.h"
+#include "core/hart/CommandEvaluator.h"
+#include "PandevCommand/CXML_Response.h"
+
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/tests/DeclaredVariable.h"
 #include "core/dtm/PandevTools.h"
@@ -19,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <utility>
@@ -573,6 +578,125 @@ TEST_F(RequestPacking, TheFrameWritesTheRequestIntoTheStoredDefinitionOfThisInst
               "");
     EXPECT_FALSE(generator->GenericCommandFrame(3, "0", PandevCommand::fdt_only, false, 256, false, false, 1900))
         << "a progress beyond a byte";
+}
+
+// A device's text in a field of 6-bit codes, four characters in three bytes, blanks to the
+// field's end: the bytes the packed-ASCII writer is to give.
+Bytes packedBytes(std::string text, std::size_t bytes) {
+    text.resize(bytes * 4 / 3, ' ');
+    Bytes out(bytes, 0);
+    std::size_t bit = 0;
+    for (const char c : text) {
+        const unsigned code = static_cast<unsigned char>(c) & 0x3Fu;
+        for (int i = 5; i >= 0; --i, ++bit)
+            if (code & (1u << i))
+                out[bit / 8] |= static_cast<uint8_t>(0x80u >> (bit % 8));
+    }
+    return out;
+}
+
+Bytes codes(std::string_view text, std::size_t size) {
+    Bytes out(text.begin(), text.end());
+    out.resize(size, 0);
+    return out;
+}
+
+Bytes codeRun(uint8_t first, std::size_t count) {
+    Bytes out(count);
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = static_cast<uint8_t>(first + i);
+    return out;
+}
+
+// What a device's text field sends is the text the data set holds, in the field's code page
+// (Windows-1252 for ASCII, ISO Latin-1 for the long tag, packed ASCII), every byte: blanks inside
+// and at either end, national characters, codes without a character (shown by their code) and
+// the device's own "-/-"; NUL bytes are padding. Written back, the text packs into the bytes read.
+TEST_F(RequestPacking, ADeviceTextReadIsHeldAsSentAndPacksBackIntoItsBytes) {
+    const std::string eighty = "\u20AC\u0081\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039\u0152"
+                               "\u008D\u017D\u008F\u0090\u2018\u2019\u201C\u201D\u2022\u2013\u2014\u02DC\u2122"
+                               "\u0161\u203A\u0153\u009D\u017E\u0178";
+    const std::string shownEighty = "\u20ACU+0081\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039\u0152"
+                                    "U+008D\u017DU+008FU+0090\u2018\u2019\u201C\u201D\u2022\u2013\u2014\u02DC\u2122"
+                                    "\u0161\u203A\u0153U+009D\u017E\u0178";
+    std::string latinEighty, shownLatinEighty;
+    for (unsigned code = 0x80; code < 0xA0; ++code) {
+        latinEighty += static_cast<char>(0xC2);
+        latinEighty += static_cast<char>(code);
+        char name[8];
+        std::snprintf(name, sizeof name, "U+%04X", code);
+        shownLatinEighty += name;
+    }
+    std::string upper; // 0xE0 to 0xFF, the same characters in both code pages
+    for (unsigned code = 0xE0; code <= 0xFF; ++code) {
+        upper += static_cast<char>(0xC3);
+        upper += static_cast<char>(code - 0x40);
+    }
+    const struct {
+        const char* what;
+        std::size_t size;
+        const char* field;
+        Bytes bytes;
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"one byte, a letter", 1, "TEXT", {'A'}, "A", "A"},
+        {"one byte, a blank", 1, "TEXT", {' '}, " ", " "},
+        {"one byte, padding only", 1, "TEXT", {0}, "", ""},
+        {"one byte, the euro sign", 1, "TEXT", {0x80}, "\u20AC", "\u20AC"},
+        {"one byte without a character", 1, "TEXT", {0x81}, "\u0081", "U+0081"},
+        {"one byte, a control code", 1, "TEXT", {0x07}, "\u2407", "U+0007"},
+        {"two bytes, a leading blank", 2, "TEXT", {' ', 'A'}, " A", " A"},
+        {"two bytes, a trailing blank", 2, "TEXT", {'A', ' '}, "A ", "A "},
+        {"two bytes beyond ASCII", 2, "TEXT", {0xE9, 0xFF}, "\u00E9\u00FF", "\u00E9\u00FF"},
+        {"two bytes, a control code and padding", 2, "TEXT", {0x01, 0}, "\u2401", "U+0001"},
+        {"a blank inside, NUL padding", 32, "TEXT", codes("A B", 32), "A B", "A B"},
+        {"blanks at both ends", 32, "TEXT", codes("  A BCD  ", 32), "  A BCD  ", "  A BCD  "},
+        {"the device's own mark", 32, "TEXT", codes("-/-", 32), "-/-", "-/-"},
+        {"a national text", 32, "TEXT", codes("K\xFChler", 32), "K\u00FChler", "K\u00FChler"},
+        {"0x80 to 0x9F", 32, "TEXT", codeRun(0x80, 32), eighty, shownEighty},
+        {"0xE0 to 0xFF", 32, "TEXT", codeRun(0xE0, 32), upper, upper},
+        {"long tag, one byte without a character", 1, "LONG_TAG", {0x85}, "\u0085", "U+0085"},
+        {"long tag, one no-break space", 1, "LONG_TAG", {0xA0}, "\u00A0", "\u00A0"},
+        {"long tag, two bytes with a leading blank", 2, "LONG_TAG", {' ', 0xFF}, " \u00FF", " \u00FF"},
+        {"long tag, a blank inside, trailing blanks", 32, "LONG_TAG", codes("K\xFChler A B  ", 32),
+         "K\u00FChler A B  ", "K\u00FChler A B  "},
+        {"long tag, 0x80 to 0x9F", 32, "LONG_TAG", codeRun(0x80, 32), latinEighty, shownLatinEighty},
+        {"long tag, 0xE0 to 0xFF", 32, "LONG_TAG", codeRun(0xE0, 32), upper, upper},
+        {"long tag, the device's own mark", 32, "LONG_TAG", codes(" -/-", 32), " -/-", " -/-"},
+        {"packed, one byte", 1, "NAME", packedBytes("A", 1), "A", "A"},
+        {"packed, two bytes of ones", 2, "NAME", {0xFF, 0xF0}, "??", "??"},
+        {"packed, two bytes with a leading blank", 2, "NAME", packedBytes(" A", 2), " A", " A"},
+        {"packed, a blank inside and blanks to the end", 32, "NAME", packedBytes(" A B-/-", 32),
+         " A B-/-" + std::string(35, ' '), " A B-/-" + std::string(35, ' ')},
+    };
+    for (const std::size_t size : {1, 2, 32}) {
+        const std::string length = "size=\"" + std::to_string(size) + "\"";
+        writeDefaults(kIdentity + command(150, "0", "write", "TEXT", "") + command(151, "0", "write", "LONG_TAG", "") +
+                      command(152, "0", "write", "NAME", "") + parameter("TEXT", "ascii", length) +
+                      parameter("LONG_TAG", "ascii", length) + parameter("NAME", "packedAscii", length));
+        auto main = open();
+        CommandEvaluator evaluator;
+        evaluator.TargetParameterList(offline(main));
+        for (const auto& c : cases) {
+            if (c.size != size)
+                continue;
+            SCOPED_TRACE(c.what);
+            auto definition = std::make_shared<PandevCommand::CXML_Response>();
+            auto field = std::make_shared<PandevCommand::CXML_ParameterName>();
+            field->name(c.field);
+            definition->ParameterName()->Add(field);
+            const auto values = evaluator.GetValuesFromBytes(c.bytes, definition);
+            ASSERT_EQ(values->Count(), 1);
+            const com::Variant value = GetVariableValue(values->Item(1));
+            EXPECT_EQ(value.toString(), c.text);
+            EXPECT_EQ(ShownValueText(value, {ValueOrigin::Read}), c.shown);
+            set(main, c.field, value, GetVariableDataType(values->Item(1)));
+            const int16_t number = std::string_view(c.field) == "TEXT" ? 150 : std::string_view(c.field) == "LONG_TAG" ? 151 : 152;
+            EXPECT_EQ(sent(main, number), (Wire{number, xml::hexEncode(c.bytes)}));
+        }
+        main.reset();
+    }
 }
 
 } // namespace

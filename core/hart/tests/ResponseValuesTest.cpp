@@ -111,13 +111,14 @@ TEST_F(ResponseValues, EachFieldIsDecodedByItsDataTypeAndName) {
         {"INF of another name keeps its type", {"TEMP"}, {0x7F, 0x80, 0, 0}, {"TEMP 2 INF"}},
         {"not used (NaN) of another name keeps its type", {"TEMP"}, {0x7F, 0xA0, 0, 0}, {"TEMP 2 NAN"}},
         {"text", {"TEXT"}, {'A', 'B', 'C', 0, 0}, {"TEXT 9 ABC"}},
-        {"text with a blank", {"TEXT"}, {'A', 'B', ' ', 'C', 'D'}, {"TEXT 9 -/-"}},
+        {"text with a blank", {"TEXT"}, {'A', 'B', ' ', 'C', 'D'}, {"TEXT 9 AB CD"}},
         {"long tag with a blank", {"LONG_TAG"}, {'A', 'B', ' ', 'C', 'D'}, {"LONG_TAG 9 AB CD"}},
         {"long tag with a tab and a national character",
          {"LONG_TAG"},
          {'A', '\t', 'B', 0xE9, 0},
          {"LONG_TAG 9 A\tB\xC3\xA9"}},
-        {"long tag with a control character", {"LONG_TAG"}, {'A', 'B', 0x01, 'C', 'D'}, {"LONG_TAG 9 -/-"}},
+        // A control code is kept as its picture, which a stored data set can hold and a write packs back.
+        {"long tag with a control character", {"LONG_TAG"}, {'A', 'B', 0x01, 'C', 'D'}, {"LONG_TAG 9 AB\u2401CD"}},
         // Read as ISO Latin-1, the set it is written in: 0x80 to 0x9F are no Windows characters.
         {"long tag with the bytes 0x80 and 0x9F", {"LONG_TAG"}, {'P', 0x80, '3', 0x9F, 0}, {"LONG_TAG 9 P\xC2\x80" "3\xC2\x9F"}},
         {"packed 6 bytes, 8 characters", {"TAG"}, {0x51, 0x4B, 0x71, 0xD3, 0x0C, 0x60}, {"TAG 10 TT-1401 "}},

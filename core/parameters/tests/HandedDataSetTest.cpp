@@ -1001,5 +1001,59 @@ TEST_F(HandedDataSet, WhatTheDevicesRevisionCannotWriteIsNamedAndTheRestTaken) {
     }
 }
 
+// A device's own texts that read "-/-" are its values: the stored data set opens with them as
+// read, and a download writes them as the texts they are beside the tag entered offline. The
+// mark entered by a user (a record edited by hand) is refused as the set opens, by name.
+TEST_F(HandedDataSet, ADevicesOwnMarkIsItsValueWhileAnEnteredMarkIsRefused) {
+    configure();
+    frame::SimulatedHartProfile profile = receiverDevice();
+    profile.tag = "-/-";
+    profile.descriptor = "-/-";
+    profile.message = "-/-";
+    profile.longTag = "-/-";
+    for (const bool entered : {false, true}) {
+        SCOPED_TRACE(entered ? "entered" : "read");
+        connectDevice(profile);
+        ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+        waitUntilIdle();
+        std::string stored = m_manager->GetPersistentParameters();
+        ASSERT_NE(stored.find("r|9|32|LONG_TAG;"), std::string::npos);
+        if (entered)
+            stored = com::Replace(stored, "r|9|32|LONG_TAG;", "e|9|32|LONG_TAG;");
+        closeAndForget();
+        plinth::PropertyBag bag;
+        bag.WriteProperty(plinth::PlinthDtmMain::kDataSetProperty, stored);
+        m_frame->store().save("HART-1", Main::ProgId, bag);
+
+        const auto logFrom = logSize();
+        connectDevice(profile);
+        m_log.sync();
+        const auto offline = m_manager->ParameterListManager();
+        EXPECT_EQ(linesWith("The stored data set holds values their variables cannot take", logFrom), entered ? 1 : 0)
+            << logText();
+        EXPECT_EQ(linesWith("LONG_TAG: \"-/-\" is the mark of no value, never a value.", logFrom), entered ? 1 : 0)
+            << logText();
+        for (const char* name : {"TAG", "DESCRIPTOR", "MESSAGE"}) {
+            EXPECT_EQ(offline->OriginOf(name).kind, ValueOrigin::Read) << name;
+            EXPECT_EQ(com::Trim(com::CStr(offline->GetValueByName(name))), "-/-") << name;
+        }
+        EXPECT_EQ(offline->OriginOf("LONG_TAG").kind, entered ? ValueOrigin::None : ValueOrigin::Read);
+
+        offline->SetValueByName("TAG", com::Variant(std::string("NEWTAG")), fdt::fdt_packedAscii);
+        const auto from = m_channel->record().size();
+        ASSERT_TRUE(invokeFunction("D1", 108));
+        waitUntilIdle();
+        EXPECT_EQ(linesWith("Function finished D1: True", logFrom), 1) << logText();
+        EXPECT_EQ(device().profile().tag, "NEWTAG");
+        EXPECT_EQ(com::Trim(device().profile().descriptor), "-/-");
+        EXPECT_EQ(sentData(22, from).has_value(), !entered) << "the long tag read goes back as read";
+        if (!entered) {
+            EXPECT_EQ(sentData(22, from), (Bytes{'-', '/', '-', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                0,   0,   0,   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+        }
+        closeAndForget();
+    }
+}
+
 } // namespace
 } // namespace PandevDtm::test

@@ -127,6 +127,40 @@ TEST_F(SimulatedHartDeviceTest, AWriteIsEchoedAndFlagsConfigurationChangedUntilC
     EXPECT_FALSE(ask(3).deviceStatus & SimulatedHartDevice::kConfigurationChanged);
 }
 
+// The example definitions' settings are answered only by a profile that switches them on: each
+// write is held and answered as held, the name as its very bytes; off, they answer 64.
+TEST_F(SimulatedHartDeviceTest, TheSettingsSwitchAnswersCommands129To133WithWhatTheyHold) {
+    EXPECT_EQ(ask(132, Bytes(8, 0x41)).firstStatus, SimulatedHartDevice::kNotImplemented) << "switched off";
+    m_device.profile().settings.answered = true;
+    const struct {
+        uint8_t command;
+        Bytes data;
+    } cases[] = {
+        {129, {0x07}},
+        {130, {0x40, 0x20, 0x00, 0x00}},
+        {131, {0x04, 0x20, 0xC4, 0x14, 0x60, 0x20}},
+        {132, {0x41, 0x20, 0x42, 0xFC, 0x81, 0x00, 0x00, 0x00}},
+        {133, {0x01, 0x11, 0x70}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.command));
+        const Answer write = ask(c.command, c.data);
+        EXPECT_EQ(write.firstStatus, 0);
+        EXPECT_EQ(write.data, c.data);
+        EXPECT_TRUE(write.deviceStatus & SimulatedHartDevice::kConfigurationChanged);
+        EXPECT_EQ(ask(c.command, Bytes(c.data.begin(), c.data.end() - 1)).firstStatus, SimulatedHartDevice::kTooFewDataBytes);
+    }
+    const HartSettings& held = m_device.profile().settings;
+    EXPECT_EQ(held.byte, 7);
+    EXPECT_EQ(held.value, 2.5f);
+    EXPECT_EQ(held.text, "ABCDEF  ");
+    EXPECT_EQ(held.name, (Bytes{0x41, 0x20, 0x42, 0xFC, 0x81, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(held.count, 70000u);
+    m_device.profile().writeProtect = 1;
+    EXPECT_EQ(ask(129, {0x08}).firstStatus, 7) << "refused in write-protect mode";
+    EXPECT_EQ(held.byte, 7);
+}
+
 TEST_F(SimulatedHartDeviceTest, ColdStartAndConfigurationChangedAreKeptPerMaster) {
     constexpr bool kPrimary = true;
     constexpr bool kSecondary = false;

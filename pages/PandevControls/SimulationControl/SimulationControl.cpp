@@ -280,13 +280,13 @@ void SimulationControl::GetLatestValues(const std::string& marker) {
         showNoCurrent(m_bCurrentUnknown ? kSimulationControlNoValueText : current.text());
     }
     // Whether the loop current is fixed is the device's word, from its answers, never the option
-    // the page shows: an earlier try of a command may have reset the option meanwhile.
+    // the page shows: an earlier try of a command may have reset the option meanwhile. At any
+    // address: another master may have fixed the loop of a device the page may not drive.
     if (com::CLng(m_objParameterManager->GetParameterValue("POLL_ADDR").held()) != 0) {
         optConstant->setEnabled(false);
         optNormal->setEnabled(false);
-    } else {
-        optConstant->setValue(fixedFlag() > 0);
     }
+    optConstant->setValue(fixedFlag() > 0);
     optNormal->setValue(!optConstant->value());
     m_bConstant = optConstant->value();
     showModeLook(m_bConstant);

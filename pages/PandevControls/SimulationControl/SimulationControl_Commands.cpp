@@ -43,6 +43,10 @@ constexpr int16_t kCurrentFieldText = 1509;
 constexpr int16_t kPercentFieldText = 1510;
 constexpr const char* kNoCurrentToFix = " is no current to fix. Nothing was sent.";
 constexpr const char* kNothingSent = " Nothing was sent.";
+// The connect and the transaction with its retries end within this.
+constexpr int64_t kLeaveBoundMs = 4 * PandevDtm::ParameterManager::kAnswerBoundMs;
+constexpr const char* kEarlierNotEnded = "The way back to normal operation was not sent: the command before it did "
+                                         "not end within ";
 
 constexpr const char* kZeroTrimError = "Please enter proper value in PV-Zero-Trim field";
 constexpr const char* kGainTrimError = "Please enter proper value in PV-Max-Trim field";
@@ -430,11 +434,20 @@ void SimulationControl::tellLoopFailure(LoopCommand command) {
 }
 
 bool SimulationControl::returnToNormalOperation() {
+    // The way back is a request of its own: queued behind a loop command still under way (an
+    // Apply retried against a busy device), that command's failure would drop it with its own.
+    // It goes once that command has ended, and only while the device still says fixed.
+    if (!m_loopCommands.empty() &&
+        !os::MessageLoop::current().waitUntil([&] { return m_loopCommands.empty(); }, kLeaveBoundMs)) {
+        tell(kEarlierNotEnded + std::to_string(kLeaveBoundMs / 1000) + " s.");
+        return false;
+    }
+    if (fixedFlag() != 1)
+        return true;
+    releaseOutcome();
     m_leftFixedMode.reset();
     m_bLeavingForClose = true;
     SendCommand_40(0);
-    // The connect and the transaction with its retries end within this.
-    constexpr int64_t kLeaveBoundMs = 4 * PandevDtm::ParameterManager::kAnswerBoundMs;
     os::MessageLoop::current().waitUntil([&] { return m_leftFixedMode.has_value(); }, kLeaveBoundMs);
     m_bLeavingForClose = false;
     if (m_leftFixedMode.value_or(false))

@@ -314,6 +314,37 @@ TEST_F(SimulationControlTest, OnlyMaintenanceOnAPointToPointLoopOutsideSilMayDri
     }
 }
 
+// At a polling address other than 0 the page drives no mode, but shows the device's: a loop
+// current another master fixed reads "fixed" from the status of every answer, and the close
+// offers to return it; one the device drives reads "not fixed", and the close asks nothing.
+TEST_F(SimulationControlTest, AtAddressFiveTheModeShownIsTheDevicesAndTheOptionsStayDisabled) {
+    for (const float fixedAt : {12.0f, 0.0f}) {
+        const bool fixed = fixedAt != 0;
+        SCOPED_TRACE(fixed ? "fixed by another master" : "driven by the device");
+        frame::SimulatedHartProfile profile;
+        profile.revision = 7;
+        profile.pollingAddress = 5;
+        profile.fixedLoopCurrent = fixedAt;
+        PageSession user{testenv::folder().path() / (fixed ? "p5-fixed" : "p5-driven"), "Ann", kMaintenance, locks};
+        user.connect(profile);
+        user.set("POLL_ADDR", 5);
+        answer = UserMessage::kNo;
+        questions.clear();
+        const auto page = open(user, false);
+        ASSERT_TRUE(page) << user.out.str();
+        settle();
+        EXPECT_EQ(page->optConstant->value(), fixed);
+        EXPECT_EQ(page->optNormal->value(), !fixed);
+        EXPECT_FALSE(page->optConstant->enabled());
+        EXPECT_FALSE(page->optNormal->enabled());
+        EXPECT_EQ(page->txtPVCurrent->text(), fixed ? "12.00" : page->txtPVCurrent->text());
+        EXPECT_TRUE(user.frame->ClosePage(user.invokeId));
+        settle();
+        EXPECT_EQ(questions, fixed ? std::vector<std::string>{"T1508"} : std::vector<std::string>{});
+        EXPECT_EQ(user.device->loopCurrentFixed(), fixed) << "answered No: the loop stays as it was";
+    }
+}
+
 TEST_F(SimulationControlTest, AZeroTrimInNormalOperationFixesTrimsAndLeavesFixedMode) {
     const auto page = open(session);
     ASSERT_TRUE(page) << session.out.str();
@@ -630,6 +661,61 @@ TEST_F(SimulationControlTest, AClosesWayBackToNormalOperationThatFailsIsTold) {
         EXPECT_EQ(commands.front(), "40(0)");
         EXPECT_EQ(std::count(commands.begin(), commands.end(), "38"), 0) << "the close sends nothing after its 40";
         EXPECT_EQ(com::CDbl(user.parameters()->GetParameterValue("ZEB_OUTPUT_CURRENT_FIXED").held()), c.fixed ? 1 : 0);
+        EXPECT_EQ(locks->Holder(kTag), std::nullopt) << "the page's lock given back once";
+    }
+}
+
+// The close's way back to normal operation is its own request: a close while an Apply's 40 is still
+// retried against a busy device queues it, the Apply's failure leaves it queued, and it goes out
+// once the Apply has ended. Taken, the loop is driven by the device again; refused, the user reads
+// why, from the close's own 40, well before any bound of the DTM.
+TEST_F(SimulationControlTest, TheClosesWayBackGoesOutBesideAnApplyThatFails) {
+    const struct {
+        const char* name;
+        int busyUpTo; // the 40s from the second on that the device answers busy
+        bool fixed;
+    } cases[] = {
+        {"the way back taken", 5, false},
+        {"the way back busy too", 20, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        answer = UserMessage::kOk;
+        PageSession user{testenv::folder().path() / ("busy-" + std::string(c.name)), "Ann", kMaintenance, locks};
+        const auto page = open(user);
+        ASSERT_TRUE(page) << user.out.str();
+        settle();
+        ASSERT_TRUE(ui::UserInput::click(*page->optConstant));
+        retype(*page->txtPVCurrent, "12");
+        press(*page, Button::Apply);
+        settle();
+        ASSERT_TRUE(user.device->loopCurrentFixed());
+        for (int occurrence = 2; occurrence <= c.busyUpTo; ++occurrence)
+            user.device->addFault(frame::HartFault::busy(40, occurrence));
+        retype(*page->txtPVCurrent, "14");
+        press(*page, Button::Apply);
+        testenv::loop().sleep(50);
+        ASSERT_TRUE(page->busy()) << "the Apply's 40 is still retried";
+        questions.clear();
+        answer = UserMessage::kYes;
+        const size_t before = user.channel->record().size();
+        const int64_t closedAt = testenv::loop().clock()->nowMs();
+
+        EXPECT_TRUE(user.frame->ClosePage(user.invokeId));
+        const int64_t took = testenv::loop().clock()->nowMs() - closedAt;
+        settle();
+
+        EXPECT_EQ(user.device->loopCurrentFixed(), c.fixed);
+        const auto commands = commandsOf(user, before);
+        EXPECT_NE(std::find(commands.begin(), commands.end(), "40(0)"), commands.end()) << ::testing::PrintToString(commands);
+        ASSERT_FALSE(questions.empty());
+        EXPECT_EQ(questions.front(), "T1508");
+        if (c.fixed) {
+            EXPECT_EQ(questions.back(), "Command: 40 Busy - T1524");
+        } else {
+            EXPECT_EQ(questions.size(), 1u) << ::testing::PrintToString(questions);
+        }
+        EXPECT_LT(took, 4 * PandevDtm::ParameterManager::kAnswerBoundMs) << "the close ends with its own answer";
         EXPECT_EQ(locks->Holder(kTag), std::nullopt) << "the page's lock given back once";
     }
 }
