@@ -32,7 +32,7 @@ std::string refusalText(const std::filesystem::path& file, const std::error_code
     if (failure == std::errc::operation_would_block)
         return "The file " + file.string() + " is held by another program; it was not overwritten.";
     if (failure == os::notARegularFile())
-        return file.string() + " is " + os::whatIsAt(file) + ", not a regular file; nothing was written there.";
+        return file.string() + " is " + os::foundBy(failure) + ", not a regular file; nothing was written there.";
     return "The file " + file.string() + " could not be written: " + failure.message() + ".";
 }
 

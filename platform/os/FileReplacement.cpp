@@ -29,11 +29,36 @@ constexpr std::size_t kLongestName = 255;
 
 std::error_code systemError(int error) { return {error, std::generic_category()}; }
 
+// What a name held when a write refused it, as the refusal's code: the refusal names it, not what
+// the name holds by the time the user reads the message.
+enum class Found : int { AnyButARegularFile = 0, Link, LinkToNothing, Folder, Pipe, Socket, Device, RegularFile };
+
+const char* foundText(Found found) {
+    switch (found) {
+    case Found::Link: return "a symbolic link";
+    case Found::LinkToNothing: return "a symbolic link to nothing";
+    case Found::Folder: return "a folder";
+    case Found::Pipe: return "a named pipe";
+    case Found::Socket: return "a socket";
+    case Found::Device: return "a device";
+    case Found::RegularFile: return "a regular file";
+    case Found::AnyButARegularFile: break;
+    }
+    return "no regular file";
+}
+
 // The refusals of the write road that no errno names.
 class ReplacementCategory : public std::error_category {
 public:
     const char* name() const noexcept override { return "os.replacement"; }
-    std::string message(int) const override { return "Not a regular file"; }
+    std::string message(int found) const override {
+        return std::string("Not a regular file: ") + foundText(static_cast<Found>(found)) +
+               " was at the name, which a save never follows nor writes into";
+    }
+    // Every refusal is the one condition, whatever it found.
+    std::error_condition default_error_condition(int) const noexcept override {
+        return {static_cast<int>(Found::AnyButARegularFile), *this};
+    }
 };
 
 const ReplacementCategory& replacementCategory() {
@@ -41,27 +66,44 @@ const ReplacementCategory& replacementCategory() {
     return category;
 }
 
+Found foundIn(const fs::path& path, const struct stat& status) {
+    if (S_ISLNK(status.st_mode)) {
+        struct stat target {};
+        return ::stat(path.c_str(), &target) == 0 ? Found::Link : Found::LinkToNothing;
+    }
+    if (S_ISREG(status.st_mode))
+        return Found::RegularFile;
+    if (S_ISDIR(status.st_mode))
+        return Found::Folder;
+    if (S_ISFIFO(status.st_mode))
+        return Found::Pipe;
+    if (S_ISSOCK(status.st_mode))
+        return Found::Socket;
+    return Found::Device;
+}
+
+// The refusal of what the status shows at the path.
+std::error_code notARegularFileAt(const fs::path& path, const struct stat& status) {
+    return {static_cast<int>(foundIn(path, status)), replacementCategory()};
+}
+
 } // namespace
 
-std::error_code notARegularFile() { return {1, replacementCategory()}; }
+std::error_condition notARegularFile() {
+    return {static_cast<int>(Found::AnyButARegularFile), replacementCategory()};
+}
+
+std::string foundBy(const std::error_code& refusal) {
+    if (refusal.category() != replacementCategory())
+        return foundText(Found::AnyButARegularFile);
+    return foundText(static_cast<Found>(refusal.value()));
+}
 
 std::string whatIsAt(const fs::path& path) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0)
         return "nothing";
-    if (S_ISLNK(status.st_mode)) {
-        struct stat target {};
-        return ::stat(path.c_str(), &target) == 0 ? "a symbolic link" : "a symbolic link to nothing";
-    }
-    if (S_ISREG(status.st_mode))
-        return "a regular file";
-    if (S_ISDIR(status.st_mode))
-        return "a folder";
-    if (S_ISFIFO(status.st_mode))
-        return "a named pipe";
-    if (S_ISSOCK(status.st_mode))
-        return "a socket";
-    return "a device";
+    return foundText(foundIn(path, status));
 }
 
 // The parts a prepared replacement holds, in a named namespace: g++ warns when a class that other
@@ -238,7 +280,7 @@ std::error_code examine(const fs::path& path, Old& old, bool regularOnly) {
     if (::lstat(path.c_str(), &old.status) != 0)
         return errno == ENOENT ? std::error_code() : systemError(errno);
     if (regularOnly && !S_ISREG(old.status.st_mode))
-        return notARegularFile();
+        return notARegularFileAt(path, old.status);
     old.exists = !S_ISLNK(old.status.st_mode);
     if (old.exists && S_ISDIR(old.status.st_mode))
         return systemError(EISDIR);
@@ -263,8 +305,12 @@ std::error_code lockOld(const fs::path& path, bool regularOnly, Descriptor& lock
         int fd = ::open(path.c_str(), O_RDONLY | flags);
         if (fd < 0 && errno == EACCES)
             fd = ::open(path.c_str(), O_WRONLY | flags); // a file its owner may write, not read
-        if (fd < 0 && regularOnly && errno == ELOOP)
-            return notARegularFile();
+        if (fd < 0 && regularOnly && errno == ELOOP) {
+            struct stat link {};
+            if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+                link.st_mode = S_IFLNK; // a link that went again: still the link refused
+            return notARegularFileAt(path, link);
+        }
         if (fd < 0)
             return systemError(errno);
         lock.reset(fd);
@@ -274,7 +320,7 @@ std::error_code lockOld(const fs::path& path, bool regularOnly, Descriptor& lock
         if (::fstat(fd, &locked) != 0)
             return systemError(errno);
         if (regularOnly && !S_ISREG(locked.st_mode))
-            return notARegularFile();
+            return notARegularFileAt(path, locked);
         if (::lstat(path.c_str(), &named) == 0 && sameFile(named, locked))
             return {};
     }

@@ -43,8 +43,12 @@ struct FileReplacement {
     bool regularOnly = false;
 };
 
-// The refusal of a write with regularOnly: the name holds no regular file. whatIsAt says what.
-std::error_code notARegularFile();
+// The refusal of a write with regularOnly: the name held no regular file. The refusal's code says
+// what the write found there as it refused, "Not a regular file: a symbolic link, ..." (whatever
+// the name holds by the time anyone reads it); every such code equals this condition.
+std::error_condition notARegularFile();
+// What such a refusal found at the name, as a user reads it: "a symbolic link", "a named pipe", ...
+std::string foundBy(const std::error_code& refusal);
 // What the name itself holds, as a user reads it: "a symbolic link", "a symbolic link to nothing",
 // "a named pipe", "a folder", "a device", "a socket", "a regular file"; "nothing" when it is free.
 std::string whatIsAt(const std::filesystem::path& path);

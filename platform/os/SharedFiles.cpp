@@ -27,11 +27,11 @@ bool isOutOfRoom(const std::error_code& failure) {
 }
 
 // The number that tells a writer's caller the cause, with the system's own text.
-[[noreturn]] void failWrite(const std::error_code& failure, const fs::path& path) {
+[[noreturn]] void failWrite(const std::error_code& failure) {
     if (failure == std::errc::operation_would_block)
         refuse(com::err::PermissionDenied);
     if (failure == notARegularFile())
-        com::raise(kNotARegularFile, kSharedFilesSource, failure.message() + ": " + whatIsAt(path));
+        com::raise(kNotARegularFile, kSharedFilesSource, failure.message() + ".");
     const long number = isNoAccess(failure) ? com::err::PathFileAccessError
                         : isOutOfRoom(failure) ? kDiskFull
                                                : kDeviceError;
@@ -72,7 +72,7 @@ void writeSharedFile(const fs::path& path, std::string_view bytes) {
     if (isReadOnlyFile(path))
         refuse(com::err::PathFileAccessError);
     if (const auto failure = replaceFile(path, bytes, {.refuseHeld = true, .regularOnly = true}))
-        failWrite(failure, path);
+        failWrite(failure);
 }
 
 std::optional<FileIdentity> writeSharedFile(const fs::path& path, std::string_view bytes, const WriteApproval& approve) {
@@ -84,7 +84,7 @@ std::optional<FileIdentity> writeSharedFile(const fs::path& path, std::string_vi
     if (failure == std::errc::operation_canceled)
         return std::nullopt;
     if (failure)
-        failWrite(failure, path);
+        failWrite(failure);
     return written;
 }
 

@@ -426,7 +426,8 @@ TEST_F(LoadSaveControlTest, ANameThatHoldsNoRegularFileIsRefusedByName) {
         hostText = std::string(kPlainText) + "<!-- " + c.what + " -->";
         bar->SaveAs();
         EXPECT_EQ(saved, std::vector<bool>{false});
-        EXPECT_EQ(shown(), std::vector<std::string>{"Not a regular file: " + std::string(c.kind) + "\r\n(" +
+        EXPECT_EQ(shown(), std::vector<std::string>{"Not a regular file: " + std::string(c.kind) +
+                                                    " was at the name, which a save never follows nor writes into.\r\n(" +
                                                     target.string() + ")\r\nT1255 | "});
         EXPECT_EQ(os::whatIsAt(target), c.kind) << "the name holds what it held";
         EXPECT_EQ(os::readFile(outside), "outside");

@@ -428,7 +428,8 @@ TEST(FileReplacement, AWriteOfARegularFileAloneRefusesWhatElseHoldsTheName) {
         const auto shared = com::trap([&] { os::writeSharedFile(target, "mine"); });
         ASSERT_TRUE(shared);
         EXPECT_EQ(shared->number(), os::kNotARegularFile);
-        EXPECT_EQ(shared->description(), std::string("Not a regular file: ") + c.what);
+        EXPECT_EQ(shared->description(), std::string("Not a regular file: ") + c.what +
+                                             " was at the name, which a save never follows nor writes into.");
         EXPECT_EQ(os::whatIsAt(target), c.what) << "the name holds what it held";
     }
     char buffer[16];
@@ -441,4 +442,23 @@ TEST(FileReplacement, AWriteOfARegularFileAloneRefusesWhatElseHoldsTheName) {
     EXPECT_EQ(os::whatIsAt(folder / "free.xml"), "nothing");
     EXPECT_FALSE(os::replaceFile(folder / "free.xml", "mine", {.regularOnly = true})) << "a free name is taken";
     EXPECT_EQ(os::whatIsAt(folder / "free.xml"), "a regular file");
+}
+
+// The refusal names what the write found as it refused: a regular file swapped in at the name
+// before anyone reads the message changes nothing of it.
+TEST(FileReplacement, ARefusalNamesWhatItFoundWhateverTheNameHoldsLater) {
+    const fs::path folder = testenv::folder().path() / "swapped";
+    fs::create_directories(folder);
+    const fs::path target = folder / "data.xml";
+    fs::create_symlink(folder / "elsewhere.xml", target);
+    const std::error_code refusal = os::replaceFile(target, "mine", {.regularOnly = true});
+    ASSERT_EQ(refusal, os::notARegularFile());
+    fs::remove(target);
+    os::writeFile(target, "another program's");
+    EXPECT_EQ(os::whatIsAt(target), "a regular file");
+    EXPECT_EQ(refusal.message(),
+              "Not a regular file: a symbolic link to nothing was at the name, which a save never follows nor writes "
+              "into");
+    EXPECT_EQ(os::foundBy(refusal), "a symbolic link to nothing");
+    EXPECT_EQ(os::readFile(target), "another program's");
 }
