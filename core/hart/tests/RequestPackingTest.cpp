@@ -611,7 +611,8 @@ Bytes codeRun(uint8_t first, std::size_t count) {
 // What a device's text field sends is the text the data set holds, in the field's code page
 // (Windows-1252 for ASCII, ISO Latin-1 for the long tag, packed ASCII), every byte: blanks inside
 // and at either end, national characters, codes without a character (shown by their code) and
-// the device's own "-/-"; NUL bytes are padding. Written back, the text packs into the bytes read.
+// the device's own "-/-"; NUL bytes and the blanks that end a text are padding. Written back, the
+// text packs into the bytes read, its padding as the packing writes padding.
 TEST_F(RequestPacking, ADeviceTextReadIsHeldAsSentAndPacksBackIntoItsBytes) {
     const std::string eighty = "\u20AC\u0081\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039\u0152"
                                "\u008D\u017D\u008F\u0090\u2018\u2019\u201C\u201D\u2022\u2013\u2014\u02DC\u2122"
@@ -641,17 +642,17 @@ TEST_F(RequestPacking, ADeviceTextReadIsHeldAsSentAndPacksBackIntoItsBytes) {
         std::string shown;
     } cases[] = {
         {"one byte, a letter", 1, "TEXT", {'A'}, "A", "A"},
-        {"one byte, a blank", 1, "TEXT", {' '}, " ", " "},
+        {"one byte, a blank", 1, "TEXT", {' '}, "", ""},
         {"one byte, padding only", 1, "TEXT", {0}, "", ""},
         {"one byte, the euro sign", 1, "TEXT", {0x80}, "\u20AC", "\u20AC"},
         {"one byte without a character", 1, "TEXT", {0x81}, "\u0081", "U+0081"},
         {"one byte, a control code", 1, "TEXT", {0x07}, "\u2407", "U+0007"},
         {"two bytes, a leading blank", 2, "TEXT", {' ', 'A'}, " A", " A"},
-        {"two bytes, a trailing blank", 2, "TEXT", {'A', ' '}, "A ", "A "},
+        {"two bytes, a trailing blank", 2, "TEXT", {'A', ' '}, "A", "A"},
         {"two bytes beyond ASCII", 2, "TEXT", {0xE9, 0xFF}, "\u00E9\u00FF", "\u00E9\u00FF"},
         {"two bytes, a control code and padding", 2, "TEXT", {0x01, 0}, "\u2401", "U+0001"},
         {"a blank inside, NUL padding", 32, "TEXT", codes("A B", 32), "A B", "A B"},
-        {"blanks at both ends", 32, "TEXT", codes("  A BCD  ", 32), "  A BCD  ", "  A BCD  "},
+        {"blanks at both ends", 32, "TEXT", codes("  A BCD  ", 32), "  A BCD", "  A BCD"},
         {"the device's own mark", 32, "TEXT", codes("-/-", 32), "-/-", "-/-"},
         {"a national text", 32, "TEXT", codes("K\xFChler", 32), "K\u00FChler", "K\u00FChler"},
         {"0x80 to 0x9F", 32, "TEXT", codeRun(0x80, 32), eighty, shownEighty},
@@ -660,7 +661,7 @@ TEST_F(RequestPacking, ADeviceTextReadIsHeldAsSentAndPacksBackIntoItsBytes) {
         {"long tag, one no-break space", 1, "LONG_TAG", {0xA0}, "\u00A0", "\u00A0"},
         {"long tag, two bytes with a leading blank", 2, "LONG_TAG", {' ', 0xFF}, " \u00FF", " \u00FF"},
         {"long tag, a blank inside, trailing blanks", 32, "LONG_TAG", codes("K\xFChler A B  ", 32),
-         "K\u00FChler A B  ", "K\u00FChler A B  "},
+         "K\u00FChler A B", "K\u00FChler A B"},
         {"long tag, 0x80 to 0x9F", 32, "LONG_TAG", codeRun(0x80, 32), latinEighty, shownLatinEighty},
         {"long tag, 0xE0 to 0xFF", 32, "LONG_TAG", codeRun(0xE0, 32), upper, upper},
         {"long tag, the device's own mark", 32, "LONG_TAG", codes(" -/-", 32), " -/-", " -/-"},
@@ -668,7 +669,7 @@ TEST_F(RequestPacking, ADeviceTextReadIsHeldAsSentAndPacksBackIntoItsBytes) {
         {"packed, two bytes of ones", 2, "NAME", {0xFF, 0xF0}, "??", "??"},
         {"packed, two bytes with a leading blank", 2, "NAME", packedBytes(" A", 2), " A", " A"},
         {"packed, a blank inside and blanks to the end", 32, "NAME", packedBytes(" A B-/-", 32),
-         " A B-/-" + std::string(35, ' '), " A B-/-" + std::string(35, ' ')},
+         " A B-/-", " A B-/-"},
     };
     for (const std::size_t size : {1, 2, 32}) {
         const std::string length = "size=\"" + std::to_string(size) + "\"";
@@ -676,6 +677,7 @@ TEST_F(RequestPacking, ADeviceTextReadIsHeldAsSentAndPacksBackIntoItsBytes) {
                       command(152, "0", "write", "NAME", "") + parameter("TEXT", "ascii", length) +
                       parameter("LONG_TAG", "ascii", length) + parameter("NAME", "packedAscii", length));
         auto main = open();
+        commands(main); // the definitions build the list's parameters
         CommandEvaluator evaluator;
         evaluator.TargetParameterList(offline(main));
         for (const auto& c : cases) {
@@ -688,12 +690,20 @@ TEST_F(RequestPacking, ADeviceTextReadIsHeldAsSentAndPacksBackIntoItsBytes) {
             definition->ParameterName()->Add(field);
             const auto values = evaluator.GetValuesFromBytes(c.bytes, definition);
             ASSERT_EQ(values->Count(), 1);
-            const com::Variant value = GetVariableValue(values->Item(1));
-            EXPECT_EQ(value.toString(), c.text);
-            EXPECT_EQ(ShownValueText(value, {ValueOrigin::Read}), c.shown);
-            set(main, c.field, value, GetVariableDataType(values->Item(1)));
-            const int16_t number = std::string_view(c.field) == "TEXT" ? 150 : std::string_view(c.field) == "LONG_TAG" ? 151 : 152;
-            EXPECT_EQ(sent(main, number), (Wire{number, xml::hexEncode(c.bytes)}));
+            set(main, c.field, GetVariableValue(values->Item(1)), GetVariableDataType(values->Item(1)));
+            const com::Variant held = offline(main)->GetValueByName(c.field);
+            EXPECT_EQ(held.toString(), c.text);
+            EXPECT_EQ(ShownValueText(held, {ValueOrigin::Read}), c.shown);
+            // Blanks that end a text are its padding, which the packing of a code page's text
+            // writes as NUL bytes and that of packed ASCII as blanks.
+            Bytes written = c.bytes;
+            const bool packed = std::string_view(c.field) == "NAME";
+            for (auto at = written.rbegin(); !packed && at != written.rend() && (*at == 0 || *at == ' '); ++at)
+                *at = 0;
+            const int16_t number = std::string_view(c.field) == "TEXT"       ? 150
+                                   : std::string_view(c.field) == "LONG_TAG" ? 151
+                                                                             : 152;
+            EXPECT_EQ(sent(main, number), (Wire{number, xml::hexEncode(written)}));
         }
         main.reset();
     }

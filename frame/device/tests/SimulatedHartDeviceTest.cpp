@@ -150,7 +150,7 @@ TEST_F(SimulatedHartDeviceTest, TheSettingsSwitchAnswersCommands129To133WithWhat
         EXPECT_TRUE(write.deviceStatus & SimulatedHartDevice::kConfigurationChanged);
         EXPECT_EQ(ask(c.command, Bytes(c.data.begin(), c.data.end() - 1)).firstStatus, SimulatedHartDevice::kTooFewDataBytes);
     }
-    const HartSettings& held = m_device.profile().settings;
+    const frame::HartSettings& held = m_device.profile().settings;
     EXPECT_EQ(held.byte, 7);
     EXPECT_EQ(held.value, 2.5f);
     EXPECT_EQ(held.text, "ABCDEF  ");

@@ -326,8 +326,10 @@ TEST_F(SimulationControlTest, AtAddressFiveTheModeShownIsTheDevicesAndTheOptions
         profile.pollingAddress = 5;
         profile.fixedLoopCurrent = fixedAt;
         PageSession user{testenv::folder().path() / (fixed ? "p5-fixed" : "p5-driven"), "Ann", kMaintenance, locks};
-        user.connect(profile);
+        user.device = std::make_shared<frame::SimulatedHartDevice>(profile);
+        user.channel = user.frame->SetDeviceCommunication(kTag, user.device, {});
         user.set("POLL_ADDR", 5);
+        ASSERT_EQ(user.frame->UploadDataSet(kTag), true) << user.out.str();
         answer = UserMessage::kNo;
         questions.clear();
         const auto page = open(user, false);
