@@ -240,6 +240,45 @@ TEST_F(SingleDataAccessOnline, AWrittenValueIsJudgedAgainstItsFieldWhateverTypeI
     }
 }
 
+// A device that implements the settings answers a write of a text with blanks, a letter beyond ASCII
+// and its own "-/-" with the text it holds: the answer, the data set (as read) and the device's
+// bytes all hold the text written.
+TEST_F(SingleDataAccessOnline, AWrittenTextIsAnsweredAndHeldAsTheDeviceHoldsIt) {
+    std::filesystem::create_directories(projectFolder());
+    os::writeFile(projectFolder() / "250_1_1_9_cmd.xml", kSettingCommands);
+    frame::SimulatedHartProfile profile;
+    profile.settings.answered = true;
+    uploadAndStayConnected(profile);
+    const struct {
+        std::string text;
+        const char* sent;
+    } cases[] = {
+        {"A B", "132: 4120420000000000"},
+        {" K\u00FChler", "132: 204BFC686C657200"},
+        {"-/-", "132: 2D2F2D0000000000"},
+        {"\u20AC 1", "132: 8020310000000000"},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        const std::string invokeId = "t" + std::to_string(++number);
+        SCOPED_TRACE(c.text);
+        const auto from = m_channel->record().size();
+        const auto answered = answers().size();
+        ASSERT_TRUE(m_main->WriteRequest(invokeId, "app", itemList({declaredItem("DS_NAME", fdt::fdt_ascii, c.text)})));
+        ASSERT_TRUE(testenv::loop().waitUntil([&] { return answers().size() > answered; }, kWaitMs));
+        waitUntilIdle(false);
+        EXPECT_EQ(sentSince(from), std::vector<std::string>{c.sent});
+        const auto items = answers().back().items;
+        ASSERT_EQ(items->Count(), 1);
+        EXPECT_FALSE(items->Item(1)->CommunicationError());
+        ASSERT_TRUE(items->Item(1)->Value() && items->Item(1)->Value()->StringData());
+        EXPECT_EQ(items->Item(1)->Value()->StringData()->text(), c.text);
+        EXPECT_EQ(offline(m_main)->OriginOf("DS_NAME").kind, ValueOrigin::Read);
+        EXPECT_EQ(com::CStr(offline(m_main)->GetValueByName("DS_NAME")), c.text);
+        EXPECT_EQ(xml::hexEncode(device().profile().settings.name), std::string(c.sent).substr(5));
+    }
+}
+
 // Each item of a write is answered, once, with what became of it, in words that name it: an item
 // the DTM does not offer, and one the request names twice (which of its values is meant no one can
 // say), are refused and nothing of them is sent while the others go; a command the device does not
