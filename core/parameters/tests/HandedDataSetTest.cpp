@@ -6,6 +6,7 @@
 
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
+#include "core/device/ShownValue.h"
 #include "fdt/DtmParameterDocument.h"
 #include "frame/host/InstanceStore.h"
 #include "plinth/PlinthDtmMain.h"
@@ -1053,6 +1054,40 @@ TEST_F(HandedDataSet, ADevicesOwnMarkIsItsValueWhileAnEnteredMarkIsRefused) {
         }
         closeAndForget();
     }
+}
+
+// A long tag holding a control code and a code ISO Latin-1 has no character for is held as the
+// device sent it: the stored data set holds it and opens again with it as read, it is shown by its
+// codes, and a download writes the very bytes back.
+TEST_F(HandedDataSet, ADeviceTextWithCodesWithoutACharacterIsStoredAndWrittenAsSent) {
+    configure();
+    frame::SimulatedHartProfile profile = receiverDevice();
+    profile.longTag = "A\x01" "B\xC2\x85" "C";
+    connectDevice(profile);
+    ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+    waitUntilIdle();
+    const std::string stored = m_manager->GetPersistentParameters();
+    closeAndForget();
+    plinth::PropertyBag bag;
+    bag.WriteProperty(plinth::PlinthDtmMain::kDataSetProperty, stored);
+    m_frame->store().save("HART-1", Main::ProgId, bag);
+
+    const auto logFrom = logSize();
+    connectDevice(profile);
+    m_log.sync();
+    const auto offline = m_manager->ParameterListManager();
+    EXPECT_EQ(linesWith("The stored data set holds values their variables cannot take", logFrom), 0) << logText();
+    EXPECT_EQ(offline->OriginOf("LONG_TAG").kind, ValueOrigin::Read);
+    EXPECT_EQ(ShownParameterText(*offline, "LONG_TAG"), "AU+0001BU+0085C");
+    offline->SetValueByName("TAG", com::Variant(std::string("NEWTAG")), fdt::fdt_packedAscii);
+    const auto from = m_channel->record().size();
+    ASSERT_TRUE(invokeFunction("D1", 108));
+    waitUntilIdle();
+    EXPECT_EQ(linesWith("Function finished D1: True", logFrom), 1) << logText();
+    Bytes longTag{'A', 0x01, 'B', 0x85, 'C'};
+    longTag.resize(32, 0);
+    EXPECT_EQ(sentData(22, from), longTag);
+    closeAndForget();
 }
 
 } // namespace

@@ -108,6 +108,20 @@ TEST(SimulatedHartProfileFileTest, TheWirelessProfileDescribesAWirelessDevice) {
     EXPECT_EQ(profile.joinKey, Bytes(16, 0));
 }
 
+// The shipped settings profile switches the example definitions' settings on, with their values;
+// the name as the bytes of the device's code page, padded with NUL bytes.
+TEST(SimulatedHartProfileFileTest, TheSettingsProfileAnswersTheExampleSettings) {
+    const auto file = os::nativePath(os::programFolder() + "\\..\\Profiles\\Settings.xml");
+    const SimulatedHartProfile profile = SimulatedHartProfileFile::load(file);
+    EXPECT_TRUE(profile.settings.answered);
+    EXPECT_EQ(profile.settings.byte, 1);
+    EXPECT_EQ(profile.settings.value, 0.5f);
+    EXPECT_EQ(profile.settings.text, "SETTINGS");
+    EXPECT_EQ(profile.settings.name, (Bytes{0x41, 0x20, 0x42, 0x43, 0, 0, 0, 0}));
+    EXPECT_EQ(profile.settings.count, 100u);
+    EXPECT_FALSE(SimulatedHartProfile{}.settings.answered) << "the built-in device lacks them";
+}
+
 TEST(SimulatedHartProfileFileTest, AFileThatIsNoProfileIsRefused) {
     struct Case {
         const char* name;
