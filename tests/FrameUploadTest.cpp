@@ -275,9 +275,9 @@ TEST_F(FrameUpload, TheFrameChangesATextOfTheDataSetThroughSetParameters) {
 }
 
 // A long tag keeps its blanks, national characters and the characters a stored data set holds as
-// references; one with a control character the stored data set cannot hold reads as no value, so
-// the data set saved after the upload opens again with every other value.
-TEST_F(FrameUpload, ALongTagTheStoredDataSetCannotHoldReadsAsNoValueAndTheDataSetOpensAgain) {
+// references; a control code the stored data set cannot hold as a character is held as its picture,
+// so the data set saved after the upload opens again with it and every other value.
+TEST_F(FrameUpload, ALongTagWithACodeTheStoredDataSetCannotHoldIsHeldAsItsPictureAndTheDataSetOpensAgain) {
     const struct {
         const char* what;
         std::string longTag;
@@ -285,8 +285,8 @@ TEST_F(FrameUpload, ALongTagTheStoredDataSetCannotHoldReadsAsNoValueAndTheDataSe
     } cases[] = {
         {"blanks and a national character", "SIM 7 \xC3\xA9t\xC3\xA9", "SIM 7 \xC3\xA9t\xC3\xA9"},
         {"tab, line feed and carriage return", "A\tB\nC\rD", "A\tB\nC\rD"},
-        {"a control character", "AB\x01" "CD", "-/-"},
-        {"the last control character", "AB\x1F" "CD", "-/-"},
+        {"a control character", "AB\x01" "CD", "AB\u2401" "CD"},
+        {"the last control character", "AB\x1F" "CD", "AB\u241F" "CD"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
