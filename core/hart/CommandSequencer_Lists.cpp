@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace PandevDtm {
 
@@ -51,9 +52,44 @@ const CommandList& fixedUploadList() {
     return list;
 }
 
+// 44 goes before 35: the device moves the range units with the PV units, so a 35 sent first
+// would be undone.
 const CommandList& fixedDownloadList() {
-    static const CommandList list = fixedList({17, 18, 19, 22, 34, 35, 44, 47, 49, 89, 513, 38});
+    static const CommandList list = fixedList({17, 18, 19, 22, 34, 44, 35, 47, 49, 89, 513, 38});
     return list;
+}
+
+// The commands that move values other commands write (44 moves the range units, and the sensor
+// limits' units, with the PV units), with the commands that write what they move.
+struct Mover {
+    int16_t command;
+    std::vector<int16_t> movesWhatWrites;
+    // The reads that bring back what it (or the device's adjustment of what it wrote) may have moved.
+    std::vector<int16_t> readBacks;
+};
+constexpr int16_t kWritePvUnits = 44;
+constexpr int16_t kWriteRange = 35;
+const std::vector<Mover>& movers() {
+    static const std::vector<Mover> list = {{kWritePvUnits, {kWriteRange}, {14, 15}}, {kWriteRange, {}, {15}}};
+    return list;
+}
+
+// A mover goes before the first command that writes what it moves, the others keep their order:
+// no write undoes another.
+CommandList moversFirst(CommandList commands) {
+    for (const Mover& mover : movers()) {
+        const auto at = std::find_if(commands.begin(), commands.end(),
+                                     [&](const auto& command) { return command.number == mover.command; });
+        if (at == commands.end())
+            continue;
+        const auto first = std::find_if(commands.begin(), at, [&](const auto& command) {
+            return std::find(mover.movesWhatWrites.begin(), mover.movesWhatWrites.end(), command.number) !=
+                   mover.movesWhatWrites.end();
+        });
+        if (first != at)
+            std::rotate(first, at, at + 1);
+    }
+    return commands;
 }
 
 const CommandList& fixedCompareList() {
@@ -190,6 +226,7 @@ void CommandSequencer::queueActionList(const std::string& communicationReference
         // that it changed.
         if (!m_accounts[action.confirmationId].sentAny())
             std::erase_if(written, [](const auto& command) { return command.number == kCommandSequencerListsCommand38; });
+        withReadBacks(written);
     }
     const CommandList& list = action.valuesOfDataSet ? written : commands;
     const size_t count = list.size();
@@ -216,6 +253,25 @@ void CommandSequencer::queueActionList(const std::string& communicationReference
                     ": every command left out, nothing to send");
         m_droppedEnds.push_back(std::move(end));
     }
+}
+
+void CommandSequencer::withReadBacks(CommandList& written) const {
+    CommandList reads;
+    for (const Mover& mover : movers()) {
+        if (std::none_of(written.begin(), written.end(), [&](const auto& command) { return command.number == mover.command; }))
+            continue;
+        for (const int16_t read : mover.readBacks)
+            if (!DeviceLacks(read) && !RevisionLacks(read) &&
+                std::none_of(reads.begin(), reads.end(), [&](const auto& command) { return command.number == read; }))
+                reads.push_back({read, "0"});
+    }
+    if (reads.empty())
+        return;
+    std::sort(reads.begin(), reads.end(), [](const auto& a, const auto& b) { return a.number < b.number; });
+    // Read before the closing 38, so that the reset of the flag is the download's last word.
+    const auto closing = std::find_if(written.begin(), written.end(),
+                                      [](const auto& command) { return command.number == kCommandSequencerListsCommand38; });
+    written.insert(closing, reads.begin(), reads.end());
 }
 
 GenericCommandManager::CommandList CommandSequencer::dataSetCommands(const CommandList& fixed, bool write,
@@ -245,7 +301,7 @@ void CommandSequencer::queueDataSetList(const std::string& communicationReferenc
     const bool defaults = required(m_commandManager).HasDefaultCommands();
     const CommandList all = dataSetCommands(fixed, download);
     // A download hands the commands the device lacks to the rule of writes, which says so.
-    const CommandList commands = download ? withoutClock(all) : withoutLeftOut(all);
+    const CommandList commands = download ? moversFirst(withoutClock(all)) : withoutLeftOut(all);
     const int32_t step = defaults ? kFixedStep : derivedStep(commands.size());
     queueActionList(communicationReference, commands, step, action);
 }

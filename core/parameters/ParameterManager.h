@@ -797,6 +797,18 @@ private:
     // Queues the download's writes, once the device's revision is known: an entered value no
     // command of that revision writes is held as no value first, and named.
     void buildDownloadList();
+    // The values the download's read-backs bring (what its writes may move in the device), as the
+    // data set held them when the list was built; told at the download's end when the device
+    // answered another value.
+    struct HeldBefore {
+        std::string name;
+        com::Variant value;
+        bool held = false;
+    };
+    void noteDownloadReadBacks();
+    void noteWriteWarnings(const OnlineRequestEntry& request, const std::vector<std::string>& warnings);
+    void tellMovedValues();
+    std::vector<HeldBefore> m_downloadReadBacks;
     // The ends of requests that could not be packed (a value that does not fit its field).
     void endUnpackedAction(int32_t action, const std::string& failure);
     bool endUnpackedRequests(int32_t action);

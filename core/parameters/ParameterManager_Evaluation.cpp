@@ -41,6 +41,8 @@ constexpr const char* kParameterManagerEvaluationClassName = "ParameterManager";
 constexpr int16_t kResetChangedFlagCommand = 38;
 constexpr int16_t kWirelessJoinCommand = 773;
 constexpr long kNotImplementedCode = 64;
+// Busy: the device could not take the command now.
+constexpr long kBusyCode = 32;
 // The device's clock: set by 89, read by 90, held in two variables of the data set.
 constexpr int16_t kParameterManagerEvaluationSetClockCommand = 89;
 constexpr int16_t kReadClockCommand = 90;
@@ -163,6 +165,8 @@ void ParameterManager::evaluateTransaction(const std::shared_ptr<OnlineRequestEn
         for (const auto& text : answerWarnings(evaluator))
             m_actionWarnings[request->confirmationId()] +=
                 " Command " + command + ": " + text + (text.ends_with('.') ? "" : ".");
+    if (accepted && !tolerated && request->confirmationId() == kDownloadAction)
+        noteWriteWarnings(*request, answerWarnings(evaluator));
 
     const int32_t tries = request->retries() + 1;
     const RetryDecision retry = decideRetry(request, accepted);
@@ -288,8 +292,11 @@ bool ParameterManager::toleratedRefusal(const OnlineRequestEntry& request) {
             skipped.push_back(command);
         return true;
     }
+    // The closing 38 of an upload or download, refused or kept busy after every retry, leaves
+    // every value read or written: only the device's flag stays set.
     const bool resetRefused = code == 7 || code == 9 || code == 16;
-    if (action == kUploadAction && command == kResetChangedFlagCommand && resetRefused) {
+    const bool busyForGood = code == kBusyCode && m_iRetryCounter >= m_iMaxRetries;
+    if (action != kUploadForCompareAction && command == kResetChangedFlagCommand && (resetRefused || busyForGood)) {
         m_resetRefusedCode = code;
         return true;
     }
@@ -382,6 +389,27 @@ std::string ParameterManager::leftOutWritesText(int32_t action, std::string_view
     return "The " + std::string(actionName) + " left out " + com::Join(leftOut, ", ") + ".";
 }
 
+// A warning the device answered to a write of the download ("Set to Nearest Possible Value",
+// "Span Too Small") is told with the values the device holds now, which the data set took.
+void ParameterManager::noteWriteWarnings(const OnlineRequestEntry& request, const std::vector<std::string>& warnings) {
+    if (warnings.empty())
+        return;
+    const auto definition = GenericCommandManager()->GetCommand(request.commandNumber(), request.commandExtension());
+    if (!definition || definition->commandType() != PandevCommand::fdt_write)
+        return;
+    std::vector<std::string> held;
+    for (const auto& name : *ParameterListManager()->VariableNamesForCommand(request.commandNumber(),
+                                                                             request.commandExtension())) {
+        const std::string value = name + " " + GetParameterValue(name).text();
+        if (std::find(held.begin(), held.end(), value) == held.end())
+            held.push_back(value);
+    }
+    auto& told = m_actionWarnings[kDownloadAction];
+    for (const auto& text : warnings)
+        told += " Command " + std::to_string(request.commandNumber()) + ": " + text +
+                (held.empty() ? "" : " (the device holds " + com::Join(held, ", ") + ")") + ".";
+}
+
 void ParameterManager::reportToleratedRefusals(int32_t action, bool succeeded) {
     const auto skipped = m_skippedCommands.find(action);
     if (skipped != m_skippedCommands.end()) {
@@ -410,13 +438,16 @@ void ParameterManager::reportToleratedRefusals(int32_t action, bool succeeded) {
     if (action == kDownloadAction && succeeded && CommandSequencer()->LeftOutClock() && m_objUserMessageService)
         m_objUserMessageService->ShowInformation(
             "The date and time of the device's clock were not changed; command 89 was not sent.", m_sSystemTag);
-    if (action == kUploadAction && m_resetRefusedCode != 0) {
+    if ((action == kUploadAction || action == kDownloadAction) && m_resetRefusedCode != 0) {
         const long code = std::exchange(m_resetRefusedCode, 0);
-        if (m_objUserMessageService)
-            m_objUserMessageService->ShowWarning(
-                "The device refused to reset its configuration changed flag (command 38, response code " +
-                    std::to_string(code) + "); every value was read.",
-                m_sSystemTag);
+        const std::string how = code == kBusyCode ? "did not reset its configuration changed flag (command 38 "
+                                                    "answered busy to every try, response code "
+                                                  : "refused to reset its configuration changed flag (command 38, "
+                                                    "response code ";
+        if (m_objUserMessageService && (succeeded || action == kUploadAction))
+            m_objUserMessageService->ShowWarning("The device " + how + std::to_string(code) + "); every value was " +
+                                                     (action == kUploadAction ? "read." : "written."),
+                                                 m_sSystemTag);
     }
 }
 
@@ -695,6 +726,15 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
             reportError(text);
         const bool written = answered && account.succeeded();
         reportToleratedRefusals(id, written);
+        if (const auto warned = m_actionWarnings.find(id); warned != m_actionWarnings.end()) {
+            if (m_objUserMessageService && answered)
+                m_objUserMessageService->ShowWarning("The device took the download with warnings:" + warned->second,
+                                                     m_sSystemTag);
+            m_actionWarnings.erase(warned);
+        }
+        if (written)
+            tellMovedValues();
+        m_downloadReadBacks.clear();
         completeDownload(written);
         return;
     }

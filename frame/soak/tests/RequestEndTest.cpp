@@ -206,6 +206,30 @@ TEST_F(RequestEnds, ASingleDataAccessReadEndsBeforeTheReleaseOfTheCommunicationI
     EXPECT_EQ(ends(Kind::ReadResponse, "SR1"), 1) << "ended when the frame heard the release is prepared";
 }
 
+// A PrepareToRelease the DTM refuses (the communication is still set) changes nothing: the
+// upload or download running then goes on and ends as it would have, True.
+TEST_F(RequestEnds, ARefusedReleaseLetsTheRunningUploadOrDownloadEndAsItWouldHave) {
+    for (const bool isUpload : {true, false}) {
+        SCOPED_TRACE(isUpload ? "upload" : "download");
+        m_ends.clear();
+        device();
+        open();
+        connect(17);
+        ASSERT_TRUE(upload("U0"));
+        waitForEnd(Kind::UploadFinished, "U0");
+        const std::string id = isUpload ? "U1" : "D1";
+        const Kind end = isUpload ? Kind::UploadFinished : Kind::DownloadFinished;
+        ASSERT_TRUE(isUpload ? upload(id) : download(id));
+        pump(60); // a few of its commands answered
+        ASSERT_EQ(ends(end, id), 0) << "still running";
+        EXPECT_FALSE(as<fdt::IDtm>()->PrepareToRelease());
+        waitForEnd(end, id);
+        EXPECT_EQ(ends(end, id), 1);
+        EXPECT_EQ(m_frame->finished(id), true) << m_out.str();
+        ASSERT_TRUE(m_frame->CloseDtm(kTag, false));
+    }
+}
+
 // A download accepted after a refused PrepareToRelease, on a channel that refuses transactions,
 // in a DTM loaded from a stored data set, ends: the upload running then is no reason to refuse
 // it, and it ends once, failed, as the channel refuses it.
