@@ -789,6 +789,7 @@ private:
     bool endUnpackedDownload();
     bool endEmptyDownload();
     void tellNotCompared();
+    void refreshIdentity();
     // Queues the download's list, built for the device's revision: until an answer to command 0
     // told it, the identity is read first and the list is queued once it is answered
     // (queueAnsweredDownloadList). True when the download ended, its list unpacked.

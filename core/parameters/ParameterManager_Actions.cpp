@@ -532,6 +532,8 @@ std::string ParameterManager::CompareOnline() {
                 timeOut(m_sCompareInvokeId);
                 m_objLastError = NewErrorObject(kParameterManagerActionsCompareFailed, "");
             }
+            if (!m_objLastError)
+                refreshIdentity();
             equal = deviceHoldsDataSet();
             if (!m_objLastError)
                 tellNotCompared();
@@ -545,6 +547,31 @@ std::string ParameterManager::CompareOnline() {
     }
     TraceAlways("ParameterManager --> IDtmCustomizedParameter_CompareOnline Ended");
     return text;
+}
+
+// The identity and state command 0 of the compared device answered are the device's own, not
+// configuration: the data set takes them as read before anything is compared, so a data set
+// stored with another device or revision compares by its configuration.
+void ParameterManager::refreshIdentity() {
+    const auto online = OnlineParameterListManager();
+    auto& offline = *ParameterListManager();
+    // A device of another type is another data set's: nothing of it is taken.
+    for (const char* type : {"MFR_ID", "MFR_DEVICE_TYP"}) {
+        const auto theirs = online->GetVariableByName(type);
+        const auto own = offline.GetVariableByName(type);
+        if (!theirs || !own || !offline.OriginOf(type).hasValue() || !VariablesEqual(own, theirs))
+            return;
+    }
+    const ParameterListManager::OriginScope read(offline, ValueOrigin::Read);
+    for (const auto& name : *offline.VariableNamesForCommand(kParameterManagerActionsIdentityCommand, "0")) {
+        if (online->OriginOf(name).kind != ValueOrigin::Read ||
+            offline.RoleOf(name) != ParameterListManager::VariableRole::Device)
+            continue;
+        const auto value = online->GetVariableByName(name);
+        const auto own = offline.GetVariableByName(name);
+        if (value && own && (!offline.OriginOf(name).hasValue() || !VariablesEqual(own, value)))
+            offline.SetValueByName(name, GetVariableValue(value), GetVariableDataType(value));
+    }
 }
 
 void ParameterManager::noteCompareReads() {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 namespace PandevDtm::test {
 namespace {
@@ -321,6 +322,34 @@ TEST_F(CompareAndCancel, TheClocksLastSetValuesAreNeverCompared) {
         std::filesystem::remove(m_frame->store().fileOf("HART-1"));
     }
     std::filesystem::remove(projectFolder() / "250_1_1_9_cmd.xml");
+}
+
+// A data set stored with another device or revision takes the identity of the device the
+// compare speaks to before anything is compared: the compare finds its configuration equal.
+TEST_F(CompareAndCancel, TheComparedDevicesIdentityIsTakenBeforeAnythingIsCompared) {
+    configure();
+    for (const auto& [stored, revision] : {std::pair{7, 5}, std::pair{5, 6}, std::pair{6, 7}}) {
+        SCOPED_TRACE("HART " + std::to_string(stored) + " in front of HART " + std::to_string(revision));
+        frame::SimulatedHartProfile first;
+        first.revision = stored;
+        connectDevice(first);
+        ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+        waitUntilIdle();
+        ASSERT_TRUE(m_frame->CloseDtm("HART-1", true));
+
+        frame::SimulatedHartProfile other;
+        other.revision = revision;
+        other.deviceId = 4711;
+        connectDevice(other);
+        EXPECT_EQ(outcome(m_manager->CompareOnline()), 1) << logText();
+        const auto offline = m_manager->ParameterListManager();
+        EXPECT_EQ(com::CLng(offline->GetValueByName("UNIV_CMD_REV")), revision);
+        EXPECT_EQ(com::CLng(offline->GetValueByName("DEVICE_ID_NUMBER")), 4711);
+        EXPECT_EQ(offline->OriginOf("DEVICE_ID_NUMBER").kind, ValueOrigin::Read);
+        waitUntilIdle();
+        ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
+        std::filesystem::remove(m_frame->store().fileOf("HART-1"));
+    }
 }
 
 } // namespace
