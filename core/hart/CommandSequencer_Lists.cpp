@@ -360,7 +360,7 @@ void CommandSequencer::queueWriteList(const std::string& communicationReference,
     // A value only a later revision's command writes reaches the rule with that command, which
     // the rule refuses naming it: sent without it, the write would report as written a value the
     // device never got.
-    auto chosen = required(m_commandManager).WriteCommandsFor(names);
+    auto chosen = moversFirst(required(m_commandManager).WriteCommandsFor(names));
     const auto byCommand = required(m_parameterList).VariablesByCommand(keysOf(chosen));
     // The document's values of the variables each command carries, in the list's order.
     std::unordered_map<std::string, std::shared_ptr<fdt::VariableList>> givenByCommand;

@@ -790,9 +790,9 @@ private:
     bool endEmptyDownload();
     void tellNotCompared();
     void refreshIdentity();
-    // Queues the download's list, built for the device's revision: until an answer to command 0
-    // told it, the identity is read first and the list is queued once it is answered
-    // (queueAnsweredDownloadList). True when the download ended, its list unpacked.
+    // Queues the download's list, built for the device's revision: the identity of the device the
+    // download speaks to is read into the data set first, and the list is queued once it is
+    // answered (queueAnsweredDownloadList). True when the download ended, its list unpacked.
     bool queueDownloadList();
     bool queueAnsweredDownloadList(const OnlineRequestEntry& answered);
     // Queues the download's writes, once the device's revision is known: an entered value no

@@ -183,7 +183,8 @@ void ParameterManager::noteDownloadReadBacks() {
         const auto definition = GenericCommandManager()->GetCommand(request->commandNumber(), request->commandExtension());
         if (!definition || definition->commandType() != PandevCommand::fdt_read)
             continue;
-        for (const auto& name : *offline->VariableNamesForCommand(request->commandNumber(), request->commandExtension())) {
+        const auto names = offline->VariableNamesForCommand(request->commandNumber(), request->commandExtension());
+        for (const auto& name : *names) {
             if (std::any_of(m_downloadReadBacks.begin(), m_downloadReadBacks.end(),
                             [&](const HeldBefore& before) { return before.name == name; }))
                 continue;
@@ -203,7 +204,7 @@ void ParameterManager::tellMovedValues() {
         const auto variable = offline->GetVariableByName(value.name);
         if (!variable || !offline->OriginOf(value.name).hasValue())
             continue;
-        if (!value.held || !ValuesEqual(value.value, offline->GetValueByName(value.name), variable->dataType()))
+        if (!value.held || !ValuesEqual(value.value, offline->GetValueByName(value.name), GetVariableDataType(variable)))
             moved.push_back(value.name + " " + GetParameterValue(value.name).text());
     }
     if (moved.empty() || !m_objUserMessageService)
@@ -563,7 +564,8 @@ void ParameterManager::refreshIdentity() {
             return;
     }
     const ParameterListManager::OriginScope read(offline, ValueOrigin::Read);
-    for (const auto& name : *offline.VariableNamesForCommand(kParameterManagerActionsIdentityCommand, "0")) {
+    const auto names = offline.VariableNamesForCommand(kParameterManagerActionsIdentityCommand, "0");
+    for (const auto& name : *names) {
         if (online->OriginOf(name).kind != ValueOrigin::Read ||
             offline.RoleOf(name) != ParameterListManager::VariableRole::Device)
             continue;

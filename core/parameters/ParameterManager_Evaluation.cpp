@@ -398,8 +398,8 @@ void ParameterManager::noteWriteWarnings(const OnlineRequestEntry& request, cons
     if (!definition || definition->commandType() != PandevCommand::fdt_write)
         return;
     std::vector<std::string> held;
-    for (const auto& name : *ParameterListManager()->VariableNamesForCommand(request.commandNumber(),
-                                                                             request.commandExtension())) {
+    const auto names = ParameterListManager()->VariableNamesForCommand(request.commandNumber(), request.commandExtension());
+    for (const auto& name : *names) {
         const std::string value = name + " " + GetParameterValue(name).text();
         if (std::find(held.begin(), held.end(), value) == held.end())
             held.push_back(value);

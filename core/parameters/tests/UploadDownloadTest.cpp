@@ -144,7 +144,7 @@ TEST_F(UploadDownload, AHart5DeviceIsWrittenWithoutTheCommandsItLacks) {
     waitUntilIdle();
     auto sent = sentCommands();
     EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end()),
-              (std::vector<int>{17, 18, 19, 34, 35, 44, 47, 49, 38}));
+              (std::vector<int>{0, 17, 18, 19, 34, 44, 35, 47, 49, 14, 15, 38}));
     expectInOrder({"Download finished D1: True"}, from);
     EXPECT_EQ(linesWith("Error [", from), 0) << logText();
     EXPECT_EQ(device().profile().message, "ENTERED FOR HART 5");
@@ -156,7 +156,7 @@ TEST_F(UploadDownload, AHart5DeviceIsWrittenWithoutTheCommandsItLacks) {
     waitUntilIdle();
     sent = sentCommands();
     EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end()),
-              (std::vector<int>{17, 18, 19, 34, 35, 44, 47, 49, 38}))
+              (std::vector<int>{0, 17, 18, 19, 34, 44, 35, 47, 49, 14, 15, 38}))
         << "a value entered that no command of the device takes stops no download";
     expectInOrder({"left out of the download: COUNTRY_CODE: No command of the device's revision (HART 5) writes it.",
                    "Download finished D2: True"},
@@ -177,7 +177,7 @@ TEST_F(UploadDownload, ADownloadWritesTheDataSetAndEndsWithItsReports) {
     waitUntilIdle();
     const auto sent = sentCommands();
     EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(uploaded), sent.end()),
-              (std::vector<int>{17, 18, 19, 22, 34, 35, 44, 47, 49, 513, 38}))
+              (std::vector<int>{0, 17, 18, 19, 22, 34, 44, 35, 47, 49, 513, 14, 15, 38}))
         << "the clock read at upload was not changed: no 89";
     expectOneTransactionAtATime();
     expectInOrder({"LockRequest", "GoingOnline: True", "Info: T1611", "UnlockRequest", "T1649",
