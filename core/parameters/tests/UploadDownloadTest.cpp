@@ -429,13 +429,13 @@ TEST_F(UploadDownload, TheUnitsGoBeforeTheRangeAndWhatTheyMovedIsReadBack) {
         const char* named;
     };
     const Case cases[] = {
-        {"the PV units alone", 57, false, "PV_UNITS", com::Variant(int32_t{7}), fdt::fdt_unsigned, 7, 57, 57, nullptr},
-        {"the range units alone", 57, false, "PV_RANGE_UNITS_CODE", com::Variant(int32_t{7}), fdt::fdt_unsigned, 57, 7,
+        {"the PV units alone", 57, false, "PV_UNITS", com::Variant(int32_t{7}), fdt::fdt_byte, 7, 57, 57, nullptr},
+        {"the range units alone", 57, false, "PV_RANGE_UNITS_CODE", com::Variant(int32_t{7}), fdt::fdt_byte, 57, 7,
          57, nullptr},
         {"range units other than the PV units, only the message", 7, false, "MESSAGE", com::Variant("NEW MESSAGE"),
          fdt::fdt_packedAscii, 57, 7, 57, nullptr},
         {"sensor limits' units that follow the PV units", 57, true, "PV_UNITS", com::Variant(int32_t{7}),
-         fdt::fdt_unsigned, 7, 57, 7, "SENSOR_LIMITS_UNITS 7"},
+         fdt::fdt_byte, 7, 57, 7, "SENSOR_LIMITS_UNITS 7"},
     };
     configure();
     for (const Case& c : cases) {
@@ -526,7 +526,8 @@ TEST_F(UploadDownload, AClosingResetTheDeviceRefusesOrKeepsBusyEndsTheActionTrue
     const Case cases[] = {
         {"refused, 16", false, 16, "refused to reset its configuration changed flag (command 38, response code 16)"},
         {"refused, 9", false, 9, "refused to reset its configuration changed flag (command 38, response code 9)"},
-        {"busy for good", true, 32, "did not reset its configuration changed flag (command 38 answered busy to every try"},
+        {"busy for good", true, 32,
+         "did not reset its configuration changed flag (command 38 answered busy to every try, response code 32)"},
     };
     configure("2,1,1");
     for (const Case& c : cases) {

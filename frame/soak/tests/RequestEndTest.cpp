@@ -231,8 +231,9 @@ TEST_F(RequestEnds, ARefusedReleaseLetsTheRunningUploadOrDownloadEndAsItWouldHav
 }
 
 // A download accepted after a refused PrepareToRelease, on a channel that refuses transactions,
-// in a DTM loaded from a stored data set, ends: the upload running then is no reason to refuse
-// it, and it ends once, failed, as the channel refuses it.
+// in a DTM loaded from a stored data set, ends: the refused release ended nothing, the upload
+// running then ends once by itself, and the download after it ends once, failed, as the channel
+// refuses it.
 TEST_F(RequestEnds, ADownloadAcceptedAfterARefusedReleaseOnARefusingChannelEnds) {
     open();
     m_frame->SaveDtm(kTag);
@@ -242,10 +243,11 @@ TEST_F(RequestEnds, ADownloadAcceptedAfterARefusedReleaseOnARefusingChannelEnds)
     m_channel->addFault(frame::ParentChannel::Fault::refuse(frame::ParentChannel::Request::Transaction));
     ASSERT_TRUE(upload("U1"));
     EXPECT_FALSE(as<fdt::IDtm>()->PrepareToRelease());
-    const int64_t start = now();
-    ASSERT_TRUE(download("D2")) << m_out.str();
+    EXPECT_EQ(ends(Kind::UploadFinished, "U1"), 0) << "a refused release ends nothing";
     waitForEnd(Kind::UploadFinished, "U1");
     EXPECT_EQ(ends(Kind::UploadFinished, "U1"), 1);
+    const int64_t start = now();
+    ASSERT_TRUE(download("D2")) << m_out.str();
     waitForEnd(Kind::DownloadFinished, "D2");
     EXPECT_TRUE(endedOnceWithin(Kind::DownloadFinished, "D2", start, 60000));
     EXPECT_EQ(m_frame->finished("D2"), false) << m_out.str();
