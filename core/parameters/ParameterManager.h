@@ -807,6 +807,9 @@ private:
         bool held = false;
     };
     void noteDownloadReadBacks();
+    std::string identityFailureText();
+    bool isDownloadReadBack(const OnlineRequestEntry& request);
+    void endDownloadAtReadBack(int16_t command);
     void noteWriteWarnings(const OnlineRequestEntry& request, const std::vector<std::string>& warnings);
     void tellMovedValues();
     std::vector<HeldBefore> m_downloadReadBacks;

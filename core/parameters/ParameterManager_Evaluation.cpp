@@ -196,6 +196,10 @@ void ParameterManager::evaluateTransaction(const std::shared_ptr<OnlineRequestEn
                 raiseActionEnd(*this, request->confirmationId(), false);
         }
     }
+    if (!accepted && isDownloadReadBack(*request)) {
+        endDownloadAtReadBack(request->commandNumber());
+        return;
+    }
     if (isEnd(request->entryPoint())) {
         // What the failed action still had queued never reaches the device: pending before its
         // end is told, so a page that hears the end finds those values not written.
@@ -724,6 +728,8 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
         const auto& account = endWrite(id, answered ? int16_t{0} : request.commandNumber());
         if (const std::string text = writeEndText(account, "download"); !text.empty())
             reportError(text);
+        if (const std::string text = identityFailureText(); !text.empty())
+            reportError(text);
         const bool written = answered && account.succeeded();
         reportToleratedRefusals(id, written);
         if (const auto warned = m_actionWarnings.find(id); warned != m_actionWarnings.end()) {
@@ -923,6 +929,8 @@ void ParameterManager::failDownloadEarly() {
             writeEndText(endWrite(kDownloadAction, CommandEvaluator()->LastCommandNumber()), "download");
         !text.empty())
         reportError(text);
+    if (const std::string text = identityFailureText(); !text.empty())
+        reportError(text);
     reportToleratedRefusals(kDownloadAction, false);
     if (!m_bCancelOnline) {
         tellDownloadFinished(false);
@@ -936,6 +944,50 @@ void ParameterManager::failDownloadEarly() {
     }
     releaseActionLock();
     finishFunctionRequest(false);
+}
+
+// A download whose identity read failed built no list: nothing was sent, and the values entered
+// are named as not written.
+std::string ParameterManager::identityFailureText() {
+    if (!std::exchange(m_bDownloadAwaitsRevision, false))
+        return {};
+    const auto offline = ParameterListManager();
+    std::vector<std::string> names;
+    offline->ReadEachParameter([&](CommandArgs::CXML_Parameter& parameter) {
+        const auto& variable = parameter.DtmVariable();
+        if (variable && parameter.persistent() && !parameter.internal() &&
+            offline->OriginOf(variable->name()).kind == ValueOrigin::Entered)
+            names.push_back(variable->name() + " (not sent after command 0 failed)");
+    });
+    return "The download sent nothing: the device's identity (command 0) could not be read." +
+           (names.empty() ? std::string() : " Not written: " + com::Join(names, "; ") + ".");
+}
+
+bool ParameterManager::isDownloadReadBack(const OnlineRequestEntry& request) {
+    if (request.confirmationId() != kDownloadAction || request.commandNumber() == 0)
+        return false;
+    const auto definition = GenericCommandManager()->GetCommand(request.commandNumber(), request.commandExtension());
+    return definition && definition->commandType() == PandevCommand::fdt_read;
+}
+
+// A read-back that fails after the download's writes takes nothing back: the download ends there
+// (no reset of the flag follows), True when the device took every value, and says what it could
+// not read back.
+void ParameterManager::endDownloadAtReadBack(int16_t command) {
+    CommandSequencer()->FlushRequestFor(static_cast<int16_t>(kDownloadAction));
+    const auto& account = endWrite(kDownloadAction, 0);
+    if (const std::string text = writeEndText(account, "download"); !text.empty())
+        reportError(text);
+    const bool written = account.succeeded();
+    if (written && m_objUserMessageService)
+        m_objUserMessageService->ShowWarning("The download wrote every value, but could not read back what its writes "
+                                             "may have changed in the device (command " +
+                                                 std::to_string(command) + "); the data set holds what was read before.",
+                                             m_sSystemTag);
+    reportToleratedRefusals(kDownloadAction, written);
+    m_actionWarnings.erase(kDownloadAction);
+    m_downloadReadBacks.clear();
+    completeDownload(written);
 }
 
 void ParameterManager::applyFailureRule(const OnlineRequestEntry& request, bool otherActionQueued,

@@ -381,6 +381,10 @@ TEST_F(PageAnswersTest, WhatThePageTheDataSetAndTheCloseDoFollowsTheDevice) {
                     ASSERT_TRUE(ui::UserInput::click(*page->buttonBar()->button(Button::Write)));
                     testenv::loop().sleep(kSettleMs);
                     status = page->buttonBar()->statusText();
+                    // A warning the device answered to the write is told with the success.
+                    if (fault == Fault::Warning) {
+                        EXPECT_TRUE(status.rfind("T1915 ", 0) == 0 && status.size() > 6) << status;
+                    }
                 } else {
                     const auto type = session.dtm()->DeviceType();
                     type->setManufacturerId(17);
