@@ -95,8 +95,6 @@ public:
     static constexpr int16_t kNothingToReadText = 1914;
     static constexpr int16_t kAccessDoneText = 1915;
     static constexpr int16_t kAccessFailedText = 1916;
-    // What the core's data access calls a warning of the device.
-    static constexpr long kClientWarning = 1;
     static constexpr int16_t kAppliedText = 1935;
     static constexpr int16_t kNotAppliedText = 1936;
     static constexpr int16_t kInputErrorText = 1937;
@@ -359,9 +357,6 @@ private:
     // word, so the status names the values as well as the refusal.
     std::string m_sNotWritten;
     long m_lLastErrorType = 0;
-    // The warnings the device answered to the access's commands ("Span Too Small"): a write the
-    // device took with one ends told with it.
-    std::vector<std::string> m_warnings;
     int16_t m_iMousePointer = 0;
     // Core name to grid row, so an answer finds its row without a scan.
     RowNameIndex m_rowIndex;

@@ -23,9 +23,6 @@
 #include "com/Conversions.h"
 #include "com/Error.h"
 
-#include <algorithm>
-#include <utility>
-
 namespace PandevControls {
 
 namespace {
@@ -296,10 +293,7 @@ void ListControl::OnAccessFinished(const std::string&, bool result) {
     std::string reason = m_sNotWritten.empty() ? std::string() : m_sNotWritten + " ";
     if (!m_sLastError.empty() && m_sLastError != m_sNotWritten)
         reason += m_sLastError + (m_sLastError.ends_with('.') ? " " : ". ");
-    std::string done = text(kAccessDoneText);
-    for (const auto& warning : std::exchange(m_warnings, {}))
-        done += " " + warning + (warning.ends_with('.') ? "" : ".");
-    m_objButtonControl->StatusText(result ? done : reason + text(kAccessFailedText));
+    m_objButtonControl->StatusText(result ? text(kAccessDoneText) : reason + text(kAccessFailedText));
     GoOffline();
 }
 
@@ -310,8 +304,6 @@ void ListControl::OnAbort(const std::string&) {
 
 void ListControl::OnError(long errorType, const std::string& description) {
     m_sLastError = description;
-    if (errorType == kClientWarning && std::find(m_warnings.begin(), m_warnings.end(), description) == m_warnings.end())
-        m_warnings.push_back(description);
     // The core's account of the values a write did not write, or whose fate is unknown.
     if (PandevDtm::WriteAccount::IsUnwrittenText(description))
         m_sNotWritten = description;

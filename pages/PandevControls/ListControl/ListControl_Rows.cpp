@@ -572,7 +572,6 @@ void ListControl::GoOnline() {
     buttonBar()->Busy(true);
     m_sLastError.clear();
     m_sNotWritten.clear();
-    m_warnings.clear();
     m_lLastErrorType = 0;
     m_bOnline = true;
     os::Debugger::output("ListControl --> GoOnline --> End");

@@ -381,10 +381,6 @@ TEST_F(PageAnswersTest, WhatThePageTheDataSetAndTheCloseDoFollowsTheDevice) {
                     ASSERT_TRUE(ui::UserInput::click(*page->buttonBar()->button(Button::Write)));
                     testenv::loop().sleep(kSettleMs);
                     status = page->buttonBar()->statusText();
-                    // A warning the device answered to the write is told with the success.
-                    if (fault == Fault::Warning) {
-                        EXPECT_TRUE(status.rfind("T1915 ", 0) == 0 && status.size() > 6) << status;
-                    }
                 } else {
                     const auto type = session.dtm()->DeviceType();
                     type->setManufacturerId(17);
@@ -747,7 +743,8 @@ TEST_F(PageAnswersTest, WhatAReadingPageDoesFollowsTheDevice) {
                 if (*each.goodWords) {
                     EXPECT_EQ(status.find(each.goodWords) != std::string::npos, atReadBack) << status;
                 }
-                if (*each.failedWords) {
+                // A read-back after every write took nothing back: the action's good end is its end.
+                if (*each.failedWords && !atReadBack) {
                     EXPECT_NE(status.find(each.failedWords), std::string::npos) << status;
                 }
                 // The page or the frame names what the device did: its silence, or its refusal (of
