@@ -809,6 +809,15 @@ private:
     void noteDownloadReadBacks();
     std::string identityFailureText();
     bool isDownloadReadBack(const OnlineRequestEntry& request);
+    // The values of the request's command the data set holds as entered, and their return after
+    // the answer was evaluated.
+    struct KeptEntry {
+        std::string name;
+        com::Variant value;
+        fdt::Fdt_dataType type;
+    };
+    std::vector<KeptEntry> enteredValuesOf(const OnlineRequestEntry& request);
+    void restoreEntered(const std::vector<KeptEntry>& kept);
     void endDownloadAtReadBack(int16_t command);
     void noteWriteWarnings(const OnlineRequestEntry& request, const std::vector<std::string>& warnings);
     void tellMovedValues();

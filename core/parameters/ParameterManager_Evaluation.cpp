@@ -136,7 +136,11 @@ void ParameterManager::evaluateTransaction(const std::shared_ptr<OnlineRequestEn
         m_wirelessWriteRefusal.reset();
     if (opensSequence)
         m_actionWarnings.erase(request->confirmationId());
+    // A read-back of the download brings what the device holds; a value the user entered that the
+    // download could not write stays entered, to be written another time.
+    const auto unwritten = isDownloadReadBack(*request) ? enteredValuesOf(*request) : std::vector<KeptEntry>{};
     bool accepted = evaluator.EvaluateResponse(*request, response);
+    restoreEntered(unwritten);
     if (m_bWrongDevice) {
         accepted = false;
         m_iRetryCounter = m_iMaxRetries;
@@ -961,6 +965,27 @@ std::string ParameterManager::identityFailureText() {
     });
     return "The download sent nothing: the device's identity (command 0) could not be read." +
            (names.empty() ? std::string() : " Not written: " + com::Join(names, "; ") + ".");
+}
+
+std::vector<ParameterManager::KeptEntry> ParameterManager::enteredValuesOf(const OnlineRequestEntry& request) {
+    std::vector<KeptEntry> kept;
+    const auto offline = ParameterListManager();
+    const auto names = offline->VariableNamesForCommand(request.commandNumber(), request.commandExtension());
+    for (const auto& name : *names)
+        if (offline->OriginOf(name).kind == ValueOrigin::Entered)
+            if (const auto variable = offline->GetVariableByName(name))
+                kept.push_back({name, GetVariableValue(variable), GetVariableDataType(variable)});
+    return kept;
+}
+
+void ParameterManager::restoreEntered(const std::vector<KeptEntry>& kept) {
+    if (kept.empty())
+        return;
+    auto& offline = *ParameterListManager();
+    const ParameterListManager::OriginScope entered(offline, ValueOrigin::Entered);
+    for (const auto& entry : kept)
+        if (offline.OriginOf(entry.name).kind != ValueOrigin::Entered)
+            offline.SetValueByName(entry.name, entry.value, entry.type);
 }
 
 bool ParameterManager::isDownloadReadBack(const OnlineRequestEntry& request) {
