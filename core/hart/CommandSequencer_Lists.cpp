@@ -74,6 +74,12 @@ const std::vector<Mover>& movers() {
     return list;
 }
 
+bool isReadBack(int16_t command) {
+    return std::any_of(movers().begin(), movers().end(), [command](const Mover& mover) {
+        return std::find(mover.readBacks.begin(), mover.readBacks.end(), command) != mover.readBacks.end();
+    });
+}
+
 // A mover goes before the first command that writes what it moves, the others keep their order:
 // no write undoes another.
 CommandList moversFirst(CommandList commands) {
@@ -232,9 +238,11 @@ void CommandSequencer::queueActionList(const std::string& communicationReference
     const size_t count = list.size();
     for (size_t position = 0; position < count; ++position) {
         const auto& command = list[position];
+        // A download's read-backs report no step of their own: the list's steps are its writes.
+        const bool readBack = action.valuesOfDataSet && isReadBack(command.number);
         const RequestSpec spec{.command = command,
                                .entryPoint = entryPointAt(position, count),
-                               .progress = std::min(step * static_cast<int32_t>(position + 2), kFullProgress),
+                               .progress = readBack ? 0 : std::min(step * static_cast<int32_t>(position + 2), kFullProgress),
                                .generateErrorMessage = action.generateErrorMessage,
                                .confirmationId = action.confirmationId};
         const auto values = action.valuesOfDataSet ? variablesOf(byCommand, command) : nullptr;
