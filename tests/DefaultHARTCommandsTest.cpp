@@ -42,7 +42,7 @@ constexpr Listed kCommands[] = {
 
 // The fixed command lists of the online actions and the single steps of the pages.
 const std::vector<int> kUpload = {0, 3, 12, 13, 14, 15, 16, 20, 90, 512, 38};
-const std::vector<int> kDownload = {17, 18, 19, 22, 34, 35, 44, 47, 49, 89, 513, 38};
+const std::vector<int> kDownload = {17, 18, 19, 22, 34, 44, 35, 47, 49, 89, 513, 38};
 const std::vector<int> kCompare = {0, 3, 12, 13, 14, 15, 20, 16};
 const std::vector<int> kObservation = {0, 9, 3, 8};
 const std::vector<int> kCyclicRead = {2};

@@ -383,7 +383,10 @@ bool Main::PrepareToRelease() {
             TraceAlways("HART DTM Main 2.2 --> After m_objDtm.ReleaseCommunication--> IDtm_PrepareToRelease [" +
                         m_systemTag + "]");
         }
-        endActionsForRelease();
+        // The kernel refuses the release while the communication is still set; a refused release
+        // changes nothing, so the actions it would have ended run on.
+        if (kernelState() != kMainCommunicationSet)
+            endActionsForRelease();
         TraceAlways("HART DTM Main Step 3.1--> IDtm_PrepareToRelease [" + m_systemTag + "] ");
         result = m_objDtm->PrepareToRelease();
         if (!result) {

@@ -259,6 +259,10 @@ private:
     // unless it is to be set) taken out.
     void queueDataSetList(const std::string& communicationReference, const GenericCommandManager::CommandList& fixed,
                           const ActionRequests& action);
+    // A download's writes of commands that move other values in the device (44, 35) are followed,
+    // before the closing 38, by the reads of what they may have moved, so that the data set holds
+    // what the device holds when the download ends.
+    void withReadBacks(GenericCommandManager::CommandList& written) const;
     // The first and last of the requests queued after the first queuedBefore are marked first
     // and last; a single one only.
     void markOwnEnds(long queuedBefore);

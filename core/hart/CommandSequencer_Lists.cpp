@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace PandevDtm {
 
@@ -51,9 +52,50 @@ const CommandList& fixedUploadList() {
     return list;
 }
 
+// 44 goes before 35: the device moves the range units with the PV units, so a 35 sent first
+// would be undone.
 const CommandList& fixedDownloadList() {
-    static const CommandList list = fixedList({17, 18, 19, 22, 34, 35, 44, 47, 49, 89, 513, 38});
+    static const CommandList list = fixedList({17, 18, 19, 22, 34, 44, 35, 47, 49, 89, 513, 38});
     return list;
+}
+
+// The commands that move values other commands write (44 moves the range units, and the sensor
+// limits' units, with the PV units), with the commands that write what they move.
+struct Mover {
+    int16_t command;
+    std::vector<int16_t> movesWhatWrites;
+    // The reads that bring back what it (or the device's adjustment of what it wrote) may have moved.
+    std::vector<int16_t> readBacks;
+};
+constexpr int16_t kWritePvUnits = 44;
+constexpr int16_t kWriteRange = 35;
+const std::vector<Mover>& movers() {
+    static const std::vector<Mover> list = {{kWritePvUnits, {kWriteRange}, {14, 15}}, {kWriteRange, {}, {15}}};
+    return list;
+}
+
+bool isReadBack(int16_t command) {
+    return std::any_of(movers().begin(), movers().end(), [command](const Mover& mover) {
+        return std::find(mover.readBacks.begin(), mover.readBacks.end(), command) != mover.readBacks.end();
+    });
+}
+
+// A mover goes before the first command that writes what it moves, the others keep their order:
+// no write undoes another.
+CommandList moversFirst(CommandList commands) {
+    for (const Mover& mover : movers()) {
+        const auto at = std::find_if(commands.begin(), commands.end(),
+                                     [&](const auto& command) { return command.number == mover.command; });
+        if (at == commands.end())
+            continue;
+        const auto first = std::find_if(commands.begin(), at, [&](const auto& command) {
+            return std::find(mover.movesWhatWrites.begin(), mover.movesWhatWrites.end(), command.number) !=
+                   mover.movesWhatWrites.end();
+        });
+        if (first != at)
+            std::rotate(first, at, at + 1);
+    }
+    return commands;
 }
 
 const CommandList& fixedCompareList() {
@@ -190,14 +232,17 @@ void CommandSequencer::queueActionList(const std::string& communicationReference
         // that it changed.
         if (!m_accounts[action.confirmationId].sentAny())
             std::erase_if(written, [](const auto& command) { return command.number == kCommandSequencerListsCommand38; });
+        withReadBacks(written);
     }
     const CommandList& list = action.valuesOfDataSet ? written : commands;
     const size_t count = list.size();
     for (size_t position = 0; position < count; ++position) {
         const auto& command = list[position];
+        // A download's read-backs report no step of their own: the list's steps are its writes.
+        const bool readBack = action.valuesOfDataSet && isReadBack(command.number);
         const RequestSpec spec{.command = command,
                                .entryPoint = entryPointAt(position, count),
-                               .progress = std::min(step * static_cast<int32_t>(position + 2), kFullProgress),
+                               .progress = readBack ? 0 : std::min(step * static_cast<int32_t>(position + 2), kFullProgress),
                                .generateErrorMessage = action.generateErrorMessage,
                                .confirmationId = action.confirmationId};
         const auto values = action.valuesOfDataSet ? variablesOf(byCommand, command) : nullptr;
@@ -216,6 +261,25 @@ void CommandSequencer::queueActionList(const std::string& communicationReference
                     ": every command left out, nothing to send");
         m_droppedEnds.push_back(std::move(end));
     }
+}
+
+void CommandSequencer::withReadBacks(CommandList& written) const {
+    CommandList reads;
+    for (const Mover& mover : movers()) {
+        if (std::none_of(written.begin(), written.end(), [&](const auto& command) { return command.number == mover.command; }))
+            continue;
+        for (const int16_t read : mover.readBacks)
+            if (!DeviceLacks(read) && !RevisionLacks(read) &&
+                std::none_of(reads.begin(), reads.end(), [&](const auto& command) { return command.number == read; }))
+                reads.push_back({read, "0"});
+    }
+    if (reads.empty())
+        return;
+    std::sort(reads.begin(), reads.end(), [](const auto& a, const auto& b) { return a.number < b.number; });
+    // Read before the closing 38, so that the reset of the flag is the download's last word.
+    const auto closing = std::find_if(written.begin(), written.end(),
+                                      [](const auto& command) { return command.number == kCommandSequencerListsCommand38; });
+    written.insert(closing, reads.begin(), reads.end());
 }
 
 GenericCommandManager::CommandList CommandSequencer::dataSetCommands(const CommandList& fixed, bool write,
@@ -245,7 +309,7 @@ void CommandSequencer::queueDataSetList(const std::string& communicationReferenc
     const bool defaults = required(m_commandManager).HasDefaultCommands();
     const CommandList all = dataSetCommands(fixed, download);
     // A download hands the commands the device lacks to the rule of writes, which says so.
-    const CommandList commands = download ? withoutClock(all) : withoutLeftOut(all);
+    const CommandList commands = download ? moversFirst(withoutClock(all)) : withoutLeftOut(all);
     const int32_t step = defaults ? kFixedStep : derivedStep(commands.size());
     queueActionList(communicationReference, commands, step, action);
 }
@@ -304,7 +368,7 @@ void CommandSequencer::queueWriteList(const std::string& communicationReference,
     // A value only a later revision's command writes reaches the rule with that command, which
     // the rule refuses naming it: sent without it, the write would report as written a value the
     // device never got.
-    auto chosen = required(m_commandManager).WriteCommandsFor(names);
+    auto chosen = moversFirst(required(m_commandManager).WriteCommandsFor(names));
     const auto byCommand = required(m_parameterList).VariablesByCommand(keysOf(chosen));
     // The document's values of the variables each command carries, in the list's order.
     std::unordered_map<std::string, std::shared_ptr<fdt::VariableList>> givenByCommand;

@@ -789,14 +789,39 @@ private:
     bool endUnpackedDownload();
     bool endEmptyDownload();
     void tellNotCompared();
-    // Queues the download's list, built for the device's revision: until an answer to command 0
-    // told it, the identity is read first and the list is queued once it is answered
-    // (queueAnsweredDownloadList). True when the download ended, its list unpacked.
+    void refreshIdentity();
+    // Queues the download's list, built for the device's revision: the identity of the device the
+    // download speaks to is read into the data set first, and the list is queued once it is
+    // answered (queueAnsweredDownloadList). True when the download ended, its list unpacked.
     bool queueDownloadList();
     bool queueAnsweredDownloadList(const OnlineRequestEntry& answered);
     // Queues the download's writes, once the device's revision is known: an entered value no
     // command of that revision writes is held as no value first, and named.
     void buildDownloadList();
+    // The values the download's read-backs bring (what its writes may move in the device), as the
+    // data set held them when the list was built; told at the download's end when the device
+    // answered another value.
+    struct HeldBefore {
+        std::string name;
+        com::Variant value;
+        bool held = false;
+    };
+    void noteDownloadReadBacks();
+    std::string identityFailureText();
+    bool isDownloadReadBack(const OnlineRequestEntry& request);
+    // The values of the request's command the data set holds as entered, and their return after
+    // the answer was evaluated.
+    struct KeptEntry {
+        std::string name;
+        com::Variant value;
+        fdt::Fdt_dataType type;
+    };
+    std::vector<KeptEntry> enteredValuesOf(const OnlineRequestEntry& request);
+    void restoreEntered(const std::vector<KeptEntry>& kept);
+    void endDownloadAtReadBack(int16_t command);
+    void noteWriteWarnings(const OnlineRequestEntry& request, const std::vector<std::string>& warnings);
+    void tellMovedValues();
+    std::vector<HeldBefore> m_downloadReadBacks;
     // The ends of requests that could not be packed (a value that does not fit its field).
     void endUnpackedAction(int32_t action, const std::string& failure);
     bool endUnpackedRequests(int32_t action);

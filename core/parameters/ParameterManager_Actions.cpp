@@ -12,9 +12,12 @@
 #include "core/hart/CommandEvaluator.h"
 #include "core/hart/CommandGenerator.h"
 #include "core/hart/CommandSequencer.h"
+#include "core/hart/GenericCommandManager.h"
 #include "core/hart/detail/JoinKey.h"
 #include "core/hart/OnlineRequestEntry.h"
 
+#include "PandevCommand/CXML_HARTCommand.h"
+#include "PandevCommand/Fdt_commandType.h"
 #include "PandevCommand/Fdt_entryPoint.h"
 #include "com/Conversions.h"
 #include "com/Error.h"
@@ -28,6 +31,8 @@
 #include "plinth/PlinthDtmMessageHandler.h"
 #include "plinth/UserMessageService.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace PandevDtm {
@@ -135,11 +140,10 @@ bool ParameterManager::endEmptyDownload() {
 }
 
 bool ParameterManager::queueDownloadList() {
-    m_bDownloadAwaitsRevision = !CommandEvaluator()->RevisionAnswered();
-    if (!m_bDownloadAwaitsRevision) {
-        buildDownloadList();
-        return endUnpackedDownload() || endEmptyDownload();
-    }
+    // The identity is read into the data set first, also when another action told the revision
+    // already: a data set of another device or revision then holds this device's identity, and
+    // the list is built for its revision.
+    m_bDownloadAwaitsRevision = true;
     // The download is not over once the identity is read: its list, queued next, ends it.
     const std::string frame = CommandGenerator()->GenericCommandFrameDocument(
         kParameterManagerActionsIdentityCommand, "0", PandevCommand::fdt_first, false, 0, true, true, kDownloadAction);
@@ -166,6 +170,48 @@ void ParameterManager::buildDownloadList() {
                                                  com::Join(held, " "),
                                              m_sSystemTag);
     CommandSequencer()->BuildDownloadCommands(m_sCommunicationReference);
+    noteDownloadReadBacks();
+}
+
+void ParameterManager::noteDownloadReadBacks() {
+    m_downloadReadBacks.clear();
+    const auto offline = ParameterListManager();
+    // The download's reads are the read-backs its list gained: it writes with every other command.
+    for (const auto& request : *CommandSequencer()->Requests()) {
+        if (!request || request->confirmationId() != kDownloadAction)
+            continue;
+        const auto definition = GenericCommandManager()->GetCommand(request->commandNumber(), request->commandExtension());
+        if (!definition || definition->commandType() != PandevCommand::fdt_read)
+            continue;
+        const auto names = offline->VariableNamesForCommand(request->commandNumber(), request->commandExtension());
+        for (const auto& name : *names) {
+            if (std::any_of(m_downloadReadBacks.begin(), m_downloadReadBacks.end(),
+                            [&](const HeldBefore& before) { return before.name == name; }))
+                continue;
+            const bool held = offline->OriginOf(name).hasValue();
+            m_downloadReadBacks.push_back({name, held ? offline->GetValueByName(name) : com::Variant(), held});
+        }
+    }
+}
+
+// What the device changed besides what the download wrote (the range units 44 moved, a value it
+// adjusted) is named once; the data set already holds what it answered.
+void ParameterManager::tellMovedValues() {
+    const auto before = std::exchange(m_downloadReadBacks, {});
+    const auto offline = ParameterListManager();
+    std::vector<std::string> moved;
+    for (const HeldBefore& value : before) {
+        const auto variable = offline->GetVariableByName(value.name);
+        if (!variable || !offline->OriginOf(value.name).hasValue())
+            continue;
+        if (!value.held || !ValuesEqual(value.value, offline->GetValueByName(value.name), GetVariableDataType(variable)))
+            moved.push_back(value.name + " " + GetParameterValue(value.name).text());
+    }
+    if (moved.empty() || !m_objUserMessageService)
+        return;
+    m_objUserMessageService->ShowInformation("Besides what the download wrote, the device changed " +
+                                                 com::Join(moved, ", ") + "; the data set holds what it answered.",
+                                             m_sSystemTag);
 }
 
 // A request of the action that could not be packed ends the whole action before anything of it
@@ -487,6 +533,8 @@ std::string ParameterManager::CompareOnline() {
                 timeOut(m_sCompareInvokeId);
                 m_objLastError = NewErrorObject(kParameterManagerActionsCompareFailed, "");
             }
+            if (!m_objLastError)
+                refreshIdentity();
             equal = deviceHoldsDataSet();
             if (!m_objLastError)
                 tellNotCompared();
@@ -500,6 +548,32 @@ std::string ParameterManager::CompareOnline() {
     }
     TraceAlways("ParameterManager --> IDtmCustomizedParameter_CompareOnline Ended");
     return text;
+}
+
+// The identity and state command 0 of the compared device answered are the device's own, not
+// configuration: the data set takes them as read before anything is compared, so a data set
+// stored with another device or revision compares by its configuration.
+void ParameterManager::refreshIdentity() {
+    const auto online = OnlineParameterListManager();
+    auto& offline = *ParameterListManager();
+    // A device of another type is another data set's: nothing of it is taken.
+    for (const char* type : {"MFR_ID", "MFR_DEVICE_TYP"}) {
+        const auto theirs = online->GetVariableByName(type);
+        const auto own = offline.GetVariableByName(type);
+        if (!theirs || !own || !offline.OriginOf(type).hasValue() || !VariablesEqual(own, theirs))
+            return;
+    }
+    const ParameterListManager::OriginScope read(offline, ValueOrigin::Read);
+    const auto names = offline.VariableNamesForCommand(kParameterManagerActionsIdentityCommand, "0");
+    for (const auto& name : *names) {
+        if (online->OriginOf(name).kind != ValueOrigin::Read ||
+            offline.RoleOf(name) != ParameterListManager::VariableRole::Device)
+            continue;
+        const auto value = online->GetVariableByName(name);
+        const auto own = offline.GetVariableByName(name);
+        if (value && own && (!offline.OriginOf(name).hasValue() || !VariablesEqual(own, value)))
+            offline.SetValueByName(name, GetVariableValue(value), GetVariableDataType(value));
+    }
 }
 
 void ParameterManager::noteCompareReads() {
@@ -543,8 +617,10 @@ bool ParameterManager::deviceHoldsDataSet() {
 bool ParameterManager::isCompared(PandevDtm::ParameterListManager& offline, PandevDtm::ParameterListManager& online,
                                   const std::string& name) {
     // The device counts every write, so after any write not followed by a read of the counter
-    // the data set holds an older count of a configuration that is the same; its clock runs.
-    if (name == kConfigChangeCounter || name == "CURRENT_DATE" || name == "CURRENT_TIME_OF_DAY")
+    // the data set holds an older count of a configuration that is the same; its clock runs, and
+    // when it was last set is the device's record, not configuration (a device may say "now").
+    if (name == kConfigChangeCounter || name == "CURRENT_DATE" || name == "CURRENT_TIME_OF_DAY" ||
+        name == "DATE_CLOCK_LAST_SET" || name == "TIME_CLOCK_LAST_SET" || name == "RTC_FLAGS")
         return false;
     // Both sides must hold a value: one the data set holds as no value, or one the compare's
     // answers did not carry (a field of another revision), says nothing of the other side.

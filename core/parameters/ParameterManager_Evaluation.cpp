@@ -41,6 +41,8 @@ constexpr const char* kParameterManagerEvaluationClassName = "ParameterManager";
 constexpr int16_t kResetChangedFlagCommand = 38;
 constexpr int16_t kWirelessJoinCommand = 773;
 constexpr long kNotImplementedCode = 64;
+// Busy: the device could not take the command now.
+constexpr long kBusyCode = 32;
 // The device's clock: set by 89, read by 90, held in two variables of the data set.
 constexpr int16_t kParameterManagerEvaluationSetClockCommand = 89;
 constexpr int16_t kReadClockCommand = 90;
@@ -134,7 +136,11 @@ void ParameterManager::evaluateTransaction(const std::shared_ptr<OnlineRequestEn
         m_wirelessWriteRefusal.reset();
     if (opensSequence)
         m_actionWarnings.erase(request->confirmationId());
+    // A read-back of the download brings what the device holds; a value the user entered that the
+    // download could not write stays entered, to be written another time.
+    const auto unwritten = isDownloadReadBack(*request) ? enteredValuesOf(*request) : std::vector<KeptEntry>{};
     bool accepted = evaluator.EvaluateResponse(*request, response);
+    restoreEntered(unwritten);
     if (m_bWrongDevice) {
         accepted = false;
         m_iRetryCounter = m_iMaxRetries;
@@ -163,6 +169,8 @@ void ParameterManager::evaluateTransaction(const std::shared_ptr<OnlineRequestEn
         for (const auto& text : answerWarnings(evaluator))
             m_actionWarnings[request->confirmationId()] +=
                 " Command " + command + ": " + text + (text.ends_with('.') ? "" : ".");
+    if (accepted && !tolerated && request->confirmationId() == kDownloadAction)
+        noteWriteWarnings(*request, answerWarnings(evaluator));
 
     const int32_t tries = request->retries() + 1;
     const RetryDecision retry = decideRetry(request, accepted);
@@ -191,6 +199,10 @@ void ParameterManager::evaluateTransaction(const std::shared_ptr<OnlineRequestEn
             if (!isEnd(request->entryPoint()))
                 raiseActionEnd(*this, request->confirmationId(), false);
         }
+    }
+    if (!accepted && isDownloadReadBack(*request)) {
+        endDownloadAtReadBack(request->commandNumber());
+        return;
     }
     if (isEnd(request->entryPoint())) {
         // What the failed action still had queued never reaches the device: pending before its
@@ -288,8 +300,11 @@ bool ParameterManager::toleratedRefusal(const OnlineRequestEntry& request) {
             skipped.push_back(command);
         return true;
     }
+    // The closing 38 of an upload or download, refused or kept busy after every retry, leaves
+    // every value read or written: only the device's flag stays set.
     const bool resetRefused = code == 7 || code == 9 || code == 16;
-    if (action == kUploadAction && command == kResetChangedFlagCommand && resetRefused) {
+    const bool busyForGood = code == kBusyCode && m_iRetryCounter >= m_iMaxRetries;
+    if (action != kUploadForCompareAction && command == kResetChangedFlagCommand && (resetRefused || busyForGood)) {
         m_resetRefusedCode = code;
         return true;
     }
@@ -382,6 +397,27 @@ std::string ParameterManager::leftOutWritesText(int32_t action, std::string_view
     return "The " + std::string(actionName) + " left out " + com::Join(leftOut, ", ") + ".";
 }
 
+// A warning the device answered to a write of the download ("Set to Nearest Possible Value",
+// "Span Too Small") is told with the values the device holds now, which the data set took.
+void ParameterManager::noteWriteWarnings(const OnlineRequestEntry& request, const std::vector<std::string>& warnings) {
+    if (warnings.empty())
+        return;
+    const auto definition = GenericCommandManager()->GetCommand(request.commandNumber(), request.commandExtension());
+    if (!definition || definition->commandType() != PandevCommand::fdt_write)
+        return;
+    std::vector<std::string> held;
+    const auto names = ParameterListManager()->VariableNamesForCommand(request.commandNumber(), request.commandExtension());
+    for (const auto& name : *names) {
+        const std::string value = name + " " + GetParameterValue(name).text();
+        if (std::find(held.begin(), held.end(), value) == held.end())
+            held.push_back(value);
+    }
+    auto& told = m_actionWarnings[kDownloadAction];
+    for (const auto& text : warnings)
+        told += " Command " + std::to_string(request.commandNumber()) + ": " + text +
+                (held.empty() ? "" : " (the device holds " + com::Join(held, ", ") + ")") + ".";
+}
+
 void ParameterManager::reportToleratedRefusals(int32_t action, bool succeeded) {
     const auto skipped = m_skippedCommands.find(action);
     if (skipped != m_skippedCommands.end()) {
@@ -410,13 +446,16 @@ void ParameterManager::reportToleratedRefusals(int32_t action, bool succeeded) {
     if (action == kDownloadAction && succeeded && CommandSequencer()->LeftOutClock() && m_objUserMessageService)
         m_objUserMessageService->ShowInformation(
             "The date and time of the device's clock were not changed; command 89 was not sent.", m_sSystemTag);
-    if (action == kUploadAction && m_resetRefusedCode != 0) {
+    if ((action == kUploadAction || action == kDownloadAction) && m_resetRefusedCode != 0) {
         const long code = std::exchange(m_resetRefusedCode, 0);
-        if (m_objUserMessageService)
-            m_objUserMessageService->ShowWarning(
-                "The device refused to reset its configuration changed flag (command 38, response code " +
-                    std::to_string(code) + "); every value was read.",
-                m_sSystemTag);
+        const std::string how = code == kBusyCode ? "did not reset its configuration changed flag (command 38 "
+                                                    "answered busy to every try, response code "
+                                                  : "refused to reset its configuration changed flag (command 38, "
+                                                    "response code ";
+        if (m_objUserMessageService && (succeeded || action == kUploadAction))
+            m_objUserMessageService->ShowWarning("The device " + how + std::to_string(code) + "); every value was " +
+                                                     (action == kUploadAction ? "read." : "written."),
+                                                 m_sSystemTag);
     }
 }
 
@@ -693,8 +732,19 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
         const auto& account = endWrite(id, answered ? int16_t{0} : request.commandNumber());
         if (const std::string text = writeEndText(account, "download"); !text.empty())
             reportError(text);
+        if (const std::string text = identityFailureText(); !text.empty())
+            reportError(text);
         const bool written = answered && account.succeeded();
         reportToleratedRefusals(id, written);
+        if (const auto warned = m_actionWarnings.find(id); warned != m_actionWarnings.end()) {
+            if (m_objUserMessageService && answered)
+                m_objUserMessageService->ShowWarning("The device took the download with warnings:" + warned->second,
+                                                     m_sSystemTag);
+            m_actionWarnings.erase(warned);
+        }
+        if (written)
+            tellMovedValues();
+        m_downloadReadBacks.clear();
         completeDownload(written);
         return;
     }
@@ -883,6 +933,8 @@ void ParameterManager::failDownloadEarly() {
             writeEndText(endWrite(kDownloadAction, CommandEvaluator()->LastCommandNumber()), "download");
         !text.empty())
         reportError(text);
+    if (const std::string text = identityFailureText(); !text.empty())
+        reportError(text);
     reportToleratedRefusals(kDownloadAction, false);
     if (!m_bCancelOnline) {
         tellDownloadFinished(false);
@@ -896,6 +948,71 @@ void ParameterManager::failDownloadEarly() {
     }
     releaseActionLock();
     finishFunctionRequest(false);
+}
+
+// A download whose identity read failed built no list: nothing was sent, and the values entered
+// are named as not written.
+std::string ParameterManager::identityFailureText() {
+    if (!std::exchange(m_bDownloadAwaitsRevision, false))
+        return {};
+    const auto offline = ParameterListManager();
+    std::vector<std::string> names;
+    offline->ReadEachParameter([&](CommandArgs::CXML_Parameter& parameter) {
+        const auto& variable = parameter.DtmVariable();
+        if (variable && parameter.persistent() && !parameter.internal() &&
+            offline->OriginOf(variable->name()).kind == ValueOrigin::Entered)
+            names.push_back(variable->name() + " (not sent after command 0 failed)");
+    });
+    return "The download sent nothing: the device's identity (command 0) could not be read." +
+           (names.empty() ? std::string() : " Not written: " + com::Join(names, "; ") + ".");
+}
+
+std::vector<ParameterManager::KeptEntry> ParameterManager::enteredValuesOf(const OnlineRequestEntry& request) {
+    std::vector<KeptEntry> kept;
+    const auto offline = ParameterListManager();
+    const auto names = offline->VariableNamesForCommand(request.commandNumber(), request.commandExtension());
+    for (const auto& name : *names)
+        if (offline->OriginOf(name).kind == ValueOrigin::Entered)
+            if (const auto variable = offline->GetVariableByName(name))
+                kept.push_back({name, GetVariableValue(variable), GetVariableDataType(variable)});
+    return kept;
+}
+
+void ParameterManager::restoreEntered(const std::vector<KeptEntry>& kept) {
+    if (kept.empty())
+        return;
+    auto& offline = *ParameterListManager();
+    const ParameterListManager::OriginScope entered(offline, ValueOrigin::Entered);
+    for (const auto& entry : kept)
+        if (offline.OriginOf(entry.name).kind != ValueOrigin::Entered)
+            offline.SetValueByName(entry.name, entry.value, entry.type);
+}
+
+bool ParameterManager::isDownloadReadBack(const OnlineRequestEntry& request) {
+    if (request.confirmationId() != kDownloadAction || request.commandNumber() == 0)
+        return false;
+    const auto definition = GenericCommandManager()->GetCommand(request.commandNumber(), request.commandExtension());
+    return definition && definition->commandType() == PandevCommand::fdt_read;
+}
+
+// A read-back that fails after the download's writes takes nothing back: the download ends there
+// (no reset of the flag follows), True when the device took every value, and says what it could
+// not read back.
+void ParameterManager::endDownloadAtReadBack(int16_t command) {
+    CommandSequencer()->FlushRequestFor(static_cast<int16_t>(kDownloadAction));
+    const auto& account = endWrite(kDownloadAction, 0);
+    if (const std::string text = writeEndText(account, "download"); !text.empty())
+        reportError(text);
+    const bool written = account.succeeded();
+    if (written && m_objUserMessageService)
+        m_objUserMessageService->ShowWarning("The download wrote every value, but could not read back what its writes "
+                                             "may have changed in the device (command " +
+                                                 std::to_string(command) + "); the data set holds what was read before.",
+                                             m_sSystemTag);
+    reportToleratedRefusals(kDownloadAction, written);
+    m_actionWarnings.erase(kDownloadAction);
+    m_downloadReadBacks.clear();
+    completeDownload(written);
 }
 
 void ParameterManager::applyFailureRule(const OnlineRequestEntry& request, bool otherActionQueued,

@@ -127,7 +127,10 @@ SimulatedHartDevice::Reply SimulatedHartDevice::writeUnits(Bytes request) {
     for (HartDeviceVariable& v : m_profile.variables)
         if (v.code == m_profile.dynamicVariables[0])
             v.units = request[0];
+    // The range values (and on some devices the sensor limits) are given in the PV units.
     m_profile.rangeUnits = request[0];
+    if (m_profile.sensorUnitsFollowPv)
+        m_profile.sensorUnits = request[0];
     return {0, {request[0]}};
 }
 
@@ -182,7 +185,7 @@ SimulatedHartDevice::Reply SimulatedHartDevice::setClock(Bytes request) {
 SimulatedHartDevice::Reply SimulatedHartDevice::readClock(Bytes) {
     Reply reply;
     putReading(reply.data, m_clock.now());
-    putReading(reply.data, m_clock.lastSet());
+    putReading(reply.data, m_profile.clockLastSetIsNow ? m_clock.now() : m_clock.lastSet());
     reply.data.push_back(m_clock.flags());
     return reply;
 }

@@ -97,6 +97,11 @@ struct SimulatedHartProfile {
     float upperSensorLimit = 110;
     float lowerSensorLimit = -10;
     float minimumSpan = 1;
+    // Command 44 moves the sensor limits' units with the PV units as well (the range units it
+    // always moves), as many devices do.
+    bool sensorUnitsFollowPv = false;
+    // Command 90 reports the time it is asked as the time the clock was last set, as some devices do.
+    bool clockLastSetIsNow = false;
 
     std::vector<HartDeviceVariable> variables{
         {0, 0, 57, 50.0f, HartDeviceVariable::kGood},

@@ -67,6 +67,8 @@ const Field kFields[] = {
     {"Transducer", "upperLimit", &P::upperSensorLimit},
     {"Transducer", "lowerLimit", &P::lowerSensorLimit},
     {"Transducer", "minimumSpan", &P::minimumSpan},
+    {"Transducer", "unitsFollowPv", &P::sensorUnitsFollowPv},
+    {"Clock", "lastSetIsNow", &P::clockLastSetIsNow},
     {"Status", "device", &P::deviceStatus},
     {"Status", "extended", &P::extendedStatus},
     {"Status", "fixedLoopCurrent", &P::fixedLoopCurrent},

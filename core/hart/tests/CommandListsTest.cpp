@@ -137,12 +137,16 @@ TEST_F(CommandLists, TheDefaultDefinitionsGiveTheFixedLists) {
           {19, fdt_intermediate, 36, 1901},
           {22, fdt_intermediate, 45, 1901},
           {34, fdt_intermediate, 54, 1901},
-          {35, fdt_intermediate, 63, 1901},
-          {44, fdt_intermediate, 72, 1901},
+          // The PV units before the range given in them, and the reads of what they moved before
+          // the closing 38.
+          {44, fdt_intermediate, 63, 1901},
+          {35, fdt_intermediate, 72, 1901},
           {47, fdt_intermediate, 81, 1901},
           {49, fdt_intermediate, 90, 1901},
           {89, fdt_intermediate, 99, 1901},
           {513, fdt_intermediate, 100, 1901},
+          {14, fdt_intermediate, 0, 1901},
+          {15, fdt_intermediate, 0, 1901},
           {38, fdt_last, 100, 1901}},
          true,
          false},

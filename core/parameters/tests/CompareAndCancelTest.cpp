@@ -6,6 +6,11 @@
 #include "core/hart/HARTVersion.h"
 
 #include "fdt/OnlineCompareDocument.h"
+#include "os/Files.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <utility>
 
 namespace PandevDtm::test {
 namespace {
@@ -286,6 +291,64 @@ TEST_F(CompareAndCancel, ACancelWhileNothingRunsLeavesTheNextUploadAlone) {
         EXPECT_EQ(requestsOf(Request::Disconnect), 0);
         EXPECT_EQ(m_manager->LockCount(), 0);
         EXPECT_FALSE(m_manager->CurrentCommunicationReference().empty());
+    }
+}
+
+// The compare compares configuration: the clock's last-set values are the device's record, so a
+// device that reports them as "now" compares equal whatever definitions make the compare read 90.
+TEST_F(CompareAndCancel, TheClocksLastSetValuesAreNeverCompared) {
+    for (const bool definitions : {false, true}) {
+        SCOPED_TRACE(definitions ? "a project definitions file" : "the default definitions");
+        if (definitions)
+            os::writeFile(projectFolder() / "250_1_1_9_cmd.xml",
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FDT xmlns=\"x-schema:PandevCommandSchema.xml\" "
+                          "xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" deviceComment=\"Saved by the editor\" "
+                          "hartRevision=\"7\">\n<fdt:DtmDeviceType fdt:supported=\"1\" fdt:obsolete=\"0\" "
+                          "fdt:manufacturerId=\"250\" fdt:deviceTypeId=\"1\"/>\n</FDT>\n");
+        frame::SimulatedHartProfile profile;
+        profile.clockLastSetIsNow = true;
+        uploadAndStayConnected(profile);
+        const auto offline = m_manager->ParameterListManager();
+        const std::string lastSet = com::CStr(offline->GetValueByName("TIME_CLOCK_LAST_SET"));
+        testenv::loop().sleep(5000);
+        const auto sent = sentCommands().size();
+        EXPECT_EQ(outcome(m_manager->CompareOnline()), 1) << logText();
+        const auto compared = sentSince(sent);
+        EXPECT_EQ(std::count(compared.begin(), compared.end(), 90), definitions ? 1 : 0);
+        if (definitions)
+            EXPECT_NE(com::CStr(m_manager->OnlineParameterListManager()->GetValueByName("TIME_CLOCK_LAST_SET")), lastSet)
+                << "the device said another time";
+        ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
+        std::filesystem::remove(m_frame->store().fileOf("HART-1"));
+    }
+    std::filesystem::remove(projectFolder() / "250_1_1_9_cmd.xml");
+}
+
+// A data set stored with another device or revision takes the identity of the device the
+// compare speaks to before anything is compared: the compare finds its configuration equal.
+TEST_F(CompareAndCancel, TheComparedDevicesIdentityIsTakenBeforeAnythingIsCompared) {
+    configure();
+    for (const auto& [stored, revision] : {std::pair{7, 5}, std::pair{5, 6}, std::pair{6, 7}}) {
+        SCOPED_TRACE("HART " + std::to_string(stored) + " in front of HART " + std::to_string(revision));
+        frame::SimulatedHartProfile first;
+        first.revision = stored;
+        connectDevice(first);
+        ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+        waitUntilIdle();
+        ASSERT_TRUE(m_frame->CloseDtm("HART-1", true));
+
+        frame::SimulatedHartProfile other;
+        other.revision = revision;
+        other.deviceId = 4711;
+        connectDevice(other);
+        EXPECT_EQ(outcome(m_manager->CompareOnline()), 1) << logText();
+        const auto offline = m_manager->ParameterListManager();
+        EXPECT_EQ(com::CLng(offline->GetValueByName("UNIV_CMD_REV")), revision);
+        EXPECT_EQ(com::CLng(offline->GetValueByName("DEVICE_ID_NUMBER")), 4711);
+        EXPECT_EQ(offline->OriginOf("DEVICE_ID_NUMBER").kind, ValueOrigin::Read);
+        waitUntilIdle();
+        ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
+        std::filesystem::remove(m_frame->store().fileOf("HART-1"));
     }
 }
 

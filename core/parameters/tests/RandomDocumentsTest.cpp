@@ -163,7 +163,7 @@ const std::vector<Field>& fields() {
                       {Change::Fraction, com::Variant(32.5)},
                       {Change::Beyond, com::Variant(int32_t{300})},
                       {Change::NaN, com::Variant(nan)}},
-                     // The unit goes to the range too, as command 44 sets both.
+                     // The unit goes to the range too, as command 44 sets both (unless a 35 follows).
                      [](DeviceState& s) { s.pvUnits = s.rangeUnits = 32; },
                      {},
                      true});
@@ -647,8 +647,17 @@ protected:
 
         // The download: the device holds what it held, with the valid values that changed.
         const auto downloadFrom = logSize();
+        const auto sentBefore = sentCommands().size();
         ASSERT_TRUE(invokeFunction("D1", 108));
         waitUntilIdle();
+        // Command 44 moves the range units with the PV units; a 35 after it writes the data set's
+        // range units (the device's own, as read) back.
+        const auto sent = sentCommands();
+        const auto sentNow = [&](int command) {
+            return std::find(sent.begin() + static_cast<std::ptrdiff_t>(sentBefore), sent.end(), command) != sent.end();
+        };
+        if (sentNow(44) && sentNow(35))
+            expected.rangeUnits = DeviceState::of(profileOf(hart5 ? 5 : 7)).rangeUnits;
         EXPECT_EQ(DeviceState::of(device().profile()), expected) << logText();
         if (missing) {
             EXPECT_EQ(linesWith("The download cannot write command", downloadFrom), 1) << logText();

@@ -7,9 +7,11 @@
 #include "core/hart/HARTVersion.h"
 #include "core/hart/MethodEntry.h"
 #include "fdt/DtmParameterDocument.h"
+#include "fdt/OnlineCompareDocument.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 namespace PandevDtm::test {
 namespace {
@@ -142,7 +144,7 @@ TEST_F(UploadDownload, AHart5DeviceIsWrittenWithoutTheCommandsItLacks) {
     waitUntilIdle();
     auto sent = sentCommands();
     EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end()),
-              (std::vector<int>{17, 18, 19, 34, 35, 44, 47, 49, 38}));
+              (std::vector<int>{0, 17, 18, 19, 34, 44, 35, 47, 49, 14, 15, 38}));
     expectInOrder({"Download finished D1: True"}, from);
     EXPECT_EQ(linesWith("Error [", from), 0) << logText();
     EXPECT_EQ(device().profile().message, "ENTERED FOR HART 5");
@@ -154,7 +156,7 @@ TEST_F(UploadDownload, AHart5DeviceIsWrittenWithoutTheCommandsItLacks) {
     waitUntilIdle();
     sent = sentCommands();
     EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end()),
-              (std::vector<int>{17, 18, 19, 34, 35, 44, 47, 49, 38}))
+              (std::vector<int>{0, 17, 18, 19, 34, 44, 35, 47, 49, 14, 15, 38}))
         << "a value entered that no command of the device takes stops no download";
     expectInOrder({"left out of the download: COUNTRY_CODE: No command of the device's revision (HART 5) writes it.",
                    "Download finished D2: True"},
@@ -175,7 +177,7 @@ TEST_F(UploadDownload, ADownloadWritesTheDataSetAndEndsWithItsReports) {
     waitUntilIdle();
     const auto sent = sentCommands();
     EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(uploaded), sent.end()),
-              (std::vector<int>{17, 18, 19, 22, 34, 35, 44, 47, 49, 513, 38}))
+              (std::vector<int>{0, 17, 18, 19, 22, 34, 44, 35, 47, 49, 513, 14, 15, 38}))
         << "the clock read at upload was not changed: no 89";
     expectOneTransactionAtATime();
     expectInOrder({"LockRequest", "GoingOnline: True", "Info: T1611", "UnlockRequest", "T1649",
@@ -409,6 +411,166 @@ TEST(ParameterManagerByName, RunsExactlyTheStepsOfDeferredCallsAndQueues) {
     for (const char* name :
          {"Upload", "Download", "Abort", "Connect", "Disconnect", "StartNextTransaction", "OnTransactionResponse"})
         EXPECT_FALSE(manager->hasMember(name)) << name;
+}
+
+// The download writes the PV units before the range given in units (the device moves its range
+// units, and on some devices its sensor limits' units, with the PV units), reads back what they
+// may have moved before its closing 38, and the data set then holds what the device holds; what
+// the device changed besides what was written is named once.
+TEST_F(UploadDownload, TheUnitsGoBeforeTheRangeAndWhatTheyMovedIsReadBack) {
+    struct Case {
+        const char* name;
+        uint8_t deviceRangeUnits;
+        bool sensorUnitsFollow;
+        const char* entered;
+        com::Variant value;
+        fdt::Fdt_dataType type;
+        uint8_t pvUnits, rangeUnits, sensorUnits;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"the PV units alone", 57, false, "PV_UNITS", com::Variant(int32_t{7}), fdt::fdt_byte, 7, 57, 57, nullptr},
+        {"the range units alone", 57, false, "PV_RANGE_UNITS_CODE", com::Variant(int32_t{7}), fdt::fdt_byte, 57, 7,
+         57, nullptr},
+        {"range units other than the PV units, only the message", 7, false, "MESSAGE", com::Variant("NEW MESSAGE"),
+         fdt::fdt_packedAscii, 57, 7, 57, nullptr},
+        {"sensor limits' units that follow the PV units", 57, true, "PV_UNITS", com::Variant(int32_t{7}),
+         fdt::fdt_byte, 7, 57, 7, "SENSOR_LIMITS_UNITS 7"},
+    };
+    configure();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame::SimulatedHartProfile profile;
+        profile.rangeUnits = c.deviceRangeUnits;
+        profile.sensorUnitsFollowPv = c.sensorUnitsFollow;
+        connectDevice(profile);
+        ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+        waitUntilIdle();
+        const auto offline = m_manager->ParameterListManager();
+        ASSERT_EQ(offline->SetValueByName(c.entered, c.value, c.type), "");
+        const auto before = sentCommands().size();
+        const auto from = logSize();
+        ASSERT_TRUE(invokeFunction("D1", 108));
+        waitUntilIdle();
+        const auto sent = sentCommands();
+        EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end()),
+                  (std::vector<int>{0, 17, 18, 19, 22, 34, 44, 35, 47, 49, 513, 14, 15, 38}));
+        expectInOrder({"Download finished D1: True"}, from);
+        EXPECT_EQ(linesWith("Error [", from), 0) << logText();
+        const auto& held = device().profile();
+        EXPECT_EQ(held.variables.at(0).units, c.pvUnits);
+        EXPECT_EQ(held.rangeUnits, c.rangeUnits);
+        EXPECT_EQ(held.sensorUnits, c.sensorUnits);
+        // The data set holds what the device holds.
+        EXPECT_EQ(com::CLng(offline->GetValueByName("PV_UNITS")), c.pvUnits);
+        EXPECT_EQ(com::CLng(offline->GetValueByName("PV_RANGE_UNITS_CODE")), c.rangeUnits);
+        EXPECT_EQ(com::CLng(offline->GetValueByName("SENSOR_LIMITS_UNITS")), c.sensorUnits);
+        EXPECT_EQ(linesWith("Besides what the download wrote, the device changed", from), c.named ? 1 : 0) << logText();
+        if (c.named)
+            EXPECT_EQ(linesWith(std::string("the device changed ") + c.named + "; the data set holds what it answered.", from), 1)
+                << logText();
+        ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
+        std::filesystem::remove(m_frame->store().fileOf("HART-1"));
+    }
+}
+
+// A data set stored in front of a device of another revision is downloaded with the identity of
+// the device the download speaks to, also when a compare told the DTM that revision before: the
+// compare after the download finds the device equal.
+TEST_F(UploadDownload, AStoredDataSetOfAnotherRevisionTakesTheIdentityOfTheDeviceItIsDownloadedTo) {
+    configure();
+    for (const auto& [stored, revision] : {std::pair{7, 5}, std::pair{5, 7}, std::pair{7, 6}}) {
+        SCOPED_TRACE("HART " + std::to_string(stored) + " in front of HART " + std::to_string(revision));
+        frame::SimulatedHartProfile first;
+        first.revision = stored;
+        connectDevice(first);
+        ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+        waitUntilIdle();
+        ASSERT_TRUE(m_frame->CloseDtm("HART-1", true));
+
+        frame::SimulatedHartProfile other;
+        other.revision = revision;
+        other.deviceId = 4711;
+        connectDevice(other);
+        const auto compare = [&] {
+            std::shared_ptr<fdt::OnlineCompareDocument> compared;
+            EXPECT_TRUE(fdt::OnlineCompareConverter().Read(m_manager->CompareOnline(), compared));
+            waitUntilIdle();
+            return compared && compared->CompareResult() ? compared->CompareResult()->statusFlag() : 0;
+        };
+        compare();
+        const auto before = sentCommands().size();
+        ASSERT_TRUE(invokeFunction("D1", 108));
+        waitUntilIdle();
+        expectInOrder({"Download finished D1: True"});
+        ASSERT_GT(sentCommands().size(), before);
+        EXPECT_EQ(sentCommands()[before], 0) << "the identity is read first";
+        const auto offline = m_manager->ParameterListManager();
+        EXPECT_EQ(com::CLng(offline->GetValueByName("UNIV_CMD_REV")), revision);
+        EXPECT_EQ(com::CLng(offline->GetValueByName("DEVICE_ID_NUMBER")), 4711);
+        EXPECT_EQ(compare(), fdt::CompareResult::kEqual) << logText();
+        ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
+        std::filesystem::remove(m_frame->store().fileOf("HART-1"));
+    }
+}
+
+// A closing 38 the device refuses or keeps busy is a note: every value was written or read, and
+// the action ends True.
+TEST_F(UploadDownload, AClosingResetTheDeviceRefusesOrKeepsBusyEndsTheActionTrueWithANote) {
+    struct Case {
+        const char* name;
+        bool busy;
+        uint8_t code;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"refused, 16", false, 16, "refused to reset its configuration changed flag (command 38, response code 16)"},
+        {"refused, 9", false, 9, "refused to reset its configuration changed flag (command 38, response code 9)"},
+        {"busy for good", true, 32,
+         "did not reset its configuration changed flag (command 38 answered busy to every try, response code 32)"},
+    };
+    configure("2,1,1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame::SimulatedHartProfile profile;
+        if (c.busy)
+            profile.busyForGood = {38};
+        else
+            profile.scriptedFaults.push_back(frame::HartFault::responseCode(c.code, 38));
+        connectDevice(profile);
+        auto from = logSize();
+        ASSERT_TRUE(invokeFunction("U1", 109));
+        waitUntilIdle();
+        expectInOrder({std::string(c.note) + "; every value was read.", "Upload finished U1: True"}, from);
+        m_manager->ParameterListManager()->SetValueByName("MESSAGE", com::Variant("WRITTEN"), fdt::fdt_packedAscii);
+        from = logSize();
+        ASSERT_TRUE(invokeFunction("D1", 108));
+        waitUntilIdle();
+        expectInOrder({std::string(c.note) + "; every value was written.", "Download finished D1: True"}, from);
+        EXPECT_EQ(linesWith("stopped at command 38", from), 0) << logText();
+        EXPECT_EQ(device().profile().message, "WRITTEN");
+        ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
+        std::filesystem::remove(m_frame->store().fileOf("HART-1"));
+    }
+}
+
+// A warning the device answers to a write of the download ("Span Too Small") is told by the
+// download, with the values the device holds, and the download ends True.
+TEST_F(UploadDownload, AWarningTheDeviceAnswersToAWriteOfTheDownloadIsToldWithTheValuesItHolds) {
+    configure();
+    connectDevice();
+    ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+    waitUntilIdle();
+    const auto offline = m_manager->ParameterListManager();
+    ASSERT_EQ(offline->SetValueByName("UPPER_RANGE_VALUE", com::Variant(50.5F), fdt::fdt_float), "");
+    ASSERT_EQ(offline->SetValueByName("LOWER_RANGE_VALUE", com::Variant(50.0F), fdt::fdt_float), "");
+    const auto from = logSize();
+    ASSERT_TRUE(invokeFunction("D1", 108));
+    waitUntilIdle();
+    expectInOrder({"The device took the download with warnings: Command 35: ", "Download finished D1: True"}, from);
+    EXPECT_EQ(linesWith("(the device holds PV_RANGE_UNITS_CODE 57, UPPER_RANGE_VALUE 50.5, LOWER_RANGE_VALUE 50).", from), 1)
+        << logText();
+    EXPECT_EQ(device().profile().upperRange, 50.5F);
 }
 
 } // namespace

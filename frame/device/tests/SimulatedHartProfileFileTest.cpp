@@ -152,6 +152,33 @@ TEST(SimulatedHartProfileFileTest, AFileThatIsNoProfileIsRefused) {
     }
 }
 
+// Devices differ in what a write moves and what their clock reports: 44 moves the range units
+// always and, where the profile says so, the sensor limits' units; 90 may report the time it is
+// asked as the time the clock was last set.
+TEST(SimulatedHartProfileFileTest, TheUnitsThat44MovesAndTheClocksLastSetTimeFollowTheProfile) {
+    os::testing::TempFolder folder;
+    for (const bool switched : {false, true}) {
+        SCOPED_TRACE(switched ? "switched on" : "built in");
+        const auto file = folder.write(
+            "device.xml", profileText(switched ? R"(<Transducer unitsFollowPv="true"/><Clock lastSetIsNow="true"/>)"
+                                               : R"(<Range units="7"/>)"));
+        const SimulatedHartProfile profile = SimulatedHartProfileFile::load(file);
+        EXPECT_EQ(profile.sensorUnitsFollowPv, switched);
+        EXPECT_EQ(profile.clockLastSetIsNow, switched);
+        SimulatedHartDevice device(profile);
+        const Answer units = readAnswer(*device.answer(longRequest(kDefaultAddress, 44, {32})));
+        EXPECT_EQ(units.firstStatus, 0);
+        EXPECT_EQ(device.profile().rangeUnits, 32);
+        EXPECT_EQ(device.profile().sensorUnits, switched ? 32 : 57);
+        const Answer clock = readAnswer(*device.answer(longRequest(kDefaultAddress, 90)));
+        ASSERT_EQ(clock.data.size(), 15u);
+        // Never set: the last setting is all zero unless the device reports now.
+        EXPECT_EQ(Bytes(clock.data.begin() + 7, clock.data.begin() + 14) ==
+                      Bytes(clock.data.begin(), clock.data.begin() + 7),
+                  switched);
+    }
+}
+
 // Commands answered short keep the first half of their data bytes, or the count after them; commands
 // answered busy are answered busy every time, with no data; the other commands stay whole.
 TEST(SimulatedHartProfileFileTest, ShortAndBusyAnswersChangeTheAnswersOfTheirCommands) {

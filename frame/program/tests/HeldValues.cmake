@@ -61,13 +61,12 @@ held_value(ClockEnteredWhereNoneWasReadIsWritten
   EXPECT "--- download ---\n.*commandNumber=\"89\"><Data byteArray=\"01140C7E000000000000\"/>.*Download finished F[0-9]+: True\n.*--- page ---\n.*DTPicker DTPRealDate \"12/20/2026\".*DTPicker DTPRealTime \"00:00:00\".*--- data set ---\n.*  CURRENT_DATE = 2026-12-20\n  CURRENT_TIME_OF_DAY = 00:00:00\n"
   LACKS "command 89 was not sent")
 # Half a clock: the date entered, the time never read nor entered. The download refuses 89 naming
-# the time, sends nothing and ends failed.
+# the time, writes nothing (it reads the device's identity only) and ends failed.
 held_value(HalfAClockEnteredIsRefusedNamingTheOtherHalf
   ARGS 102|--pick|DTPRealDate=2026-12-20|--press|OK|--download
   ELEMENT "<Commands notImplemented=\"90\"/>"
   EXPECT "--- download ---\n.*Error \\[HART-1\\]: The download cannot write command 89: CURRENT_TIME_OF_DAY: The value was never read from the device nor entered: there is no value to write\\.\n.*Download finished F[0-9]+: False\n.*--- page ---\n.*DTPicker DTPRealTime \"-/-\".*--- data set ---\n.*  CURRENT_DATE = 2026-12-20\n  CURRENT_TIME_OF_DAY = \"-/-\"\n"
-  LACKS "Download finished F3: True"
-  NOT_SENT all)
+  LACKS "Download finished F3: True;ParentChannel-1\" commandNumber=\"17\";ParentChannel-1\" commandNumber=\"18\";ParentChannel-1\" commandNumber=\"19\";ParentChannel-1\" commandNumber=\"22\";ParentChannel-1\" commandNumber=\"34\";ParentChannel-1\" commandNumber=\"44\";ParentChannel-1\" commandNumber=\"35\";ParentChannel-1\" commandNumber=\"47\";ParentChannel-1\" commandNumber=\"49\";ParentChannel-1\" commandNumber=\"89\";ParentChannel-1\" commandNumber=\"31\";ParentChannel-1\" commandNumber=\"38\"")
 # The loop test page fixes the current (40 with 12 mA); the close returns the device to normal
 # operation (40 with 0), which the device refuses (16) or leaves unanswered on every try: the user
 # is told why and that the current stays fixed, and the data set keeps the fixed current as the

@@ -206,9 +206,34 @@ TEST_F(RequestEnds, ASingleDataAccessReadEndsBeforeTheReleaseOfTheCommunicationI
     EXPECT_EQ(ends(Kind::ReadResponse, "SR1"), 1) << "ended when the frame heard the release is prepared";
 }
 
+// A PrepareToRelease the DTM refuses (the communication is still set) changes nothing: the
+// upload or download running then goes on and ends as it would have, True.
+TEST_F(RequestEnds, ARefusedReleaseLetsTheRunningUploadOrDownloadEndAsItWouldHave) {
+    for (const bool isUpload : {true, false}) {
+        SCOPED_TRACE(isUpload ? "upload" : "download");
+        m_ends.clear();
+        device();
+        open();
+        connect(17);
+        ASSERT_TRUE(upload("U0"));
+        waitForEnd(Kind::UploadFinished, "U0");
+        const std::string id = isUpload ? "U1" : "D1";
+        const Kind end = isUpload ? Kind::UploadFinished : Kind::DownloadFinished;
+        ASSERT_TRUE(isUpload ? upload(id) : download(id));
+        pump(60); // a few of its commands answered
+        ASSERT_EQ(ends(end, id), 0) << "still running";
+        EXPECT_FALSE(as<fdt::IDtm>()->PrepareToRelease());
+        waitForEnd(end, id);
+        EXPECT_EQ(ends(end, id), 1);
+        EXPECT_EQ(m_frame->finished(id), true) << m_out.str();
+        ASSERT_TRUE(m_frame->CloseDtm(kTag, false));
+    }
+}
+
 // A download accepted after a refused PrepareToRelease, on a channel that refuses transactions,
-// in a DTM loaded from a stored data set, ends: the upload running then is no reason to refuse
-// it, and it ends once, failed, as the channel refuses it.
+// in a DTM loaded from a stored data set, ends: the refused release ended nothing, the upload
+// running then ends once by itself, and the download after it ends once, failed, as the channel
+// refuses it.
 TEST_F(RequestEnds, ADownloadAcceptedAfterARefusedReleaseOnARefusingChannelEnds) {
     open();
     m_frame->SaveDtm(kTag);
@@ -218,10 +243,11 @@ TEST_F(RequestEnds, ADownloadAcceptedAfterARefusedReleaseOnARefusingChannelEnds)
     m_channel->addFault(frame::ParentChannel::Fault::refuse(frame::ParentChannel::Request::Transaction));
     ASSERT_TRUE(upload("U1"));
     EXPECT_FALSE(as<fdt::IDtm>()->PrepareToRelease());
-    const int64_t start = now();
-    ASSERT_TRUE(download("D2")) << m_out.str();
+    EXPECT_EQ(ends(Kind::UploadFinished, "U1"), 0) << "a refused release ends nothing";
     waitForEnd(Kind::UploadFinished, "U1");
     EXPECT_EQ(ends(Kind::UploadFinished, "U1"), 1);
+    const int64_t start = now();
+    ASSERT_TRUE(download("D2")) << m_out.str();
     waitForEnd(Kind::DownloadFinished, "D2");
     EXPECT_TRUE(endedOnceWithin(Kind::DownloadFinished, "D2", start, 60000));
     EXPECT_EQ(m_frame->finished("D2"), false) << m_out.str();

@@ -743,7 +743,8 @@ TEST_F(PageAnswersTest, WhatAReadingPageDoesFollowsTheDevice) {
                 if (*each.goodWords) {
                     EXPECT_EQ(status.find(each.goodWords) != std::string::npos, atReadBack) << status;
                 }
-                if (*each.failedWords) {
+                // A read-back after every write took nothing back: the action's good end is its end.
+                if (*each.failedWords && !atReadBack) {
                     EXPECT_NE(status.find(each.failedWords), std::string::npos) << status;
                 }
                 // The page or the frame names what the device did: its silence, or its refusal (of
