@@ -157,6 +157,15 @@ ParameterListManager::VariableRole ParameterListManager::RoleOf(std::string_view
     return carried ? VariableRole::Device : VariableRole::Own;
 }
 
+std::vector<std::string> ParameterListManager::DeviceGivenNames() {
+    std::vector<std::string> names;
+    for (std::string& name : PersistentExternalNames())
+        if (name == "CURRENT_DATE" || name == "CURRENT_TIME_OF_DAY" || name == "CONFIG_CHANGE_COUNTER" ||
+            RoleOf(name) == VariableRole::Device)
+            names.push_back(std::move(name));
+    return names;
+}
+
 std::string ParameterListManager::RevisionRefusal(std::string_view name) {
     // Only the device says which revision it has: a DTM it never told judges nothing by it.
     const HARTVersion& revision = required(GetInstanceofHARTVersion());

@@ -91,7 +91,9 @@ public:
     // PrepareToReleaseCommunication, a wait (pumping) for the DTM's notice, ReleaseCommunication.
     // Whether the DTM let it go; false when it was not set or the instance closed meanwhile.
     bool ReleaseCommunication(const std::string& systemTag);
-    // Stores the DTM's property bag in the project folder; raises com::Error on failure.
+    // Stores the DTM's property bag in the project folder; raises com::Error on failure. A data set
+    // that holds nothing but what the device gives at every read refuses nothing: when it cannot
+    // be stored, the frame is told so once (a notice, no error).
     void SaveDtm(const std::string& systemTag);
     // Whether the last save of the tag's data set was refused (and none landed since).
     bool unsaved(const std::string& systemTag) const;
@@ -220,6 +222,8 @@ private:
         bool preparedToRelease = false;
         // The notice of the last save that failed; cleared by one that landed.
         std::string unsavedNotice;
+        // The notice of a data set without a user's work that could not be stored, told once.
+        std::string notStoredNotice;
     };
     // The open instance of the tag; raises when there is none. Not to be kept across a call
     // into a DTM.
