@@ -471,6 +471,13 @@ bool FdtFrame::tellsRefusedSave(std::string_view notice) {
     return lead != std::string_view::npos && notice.substr(lead + 3).starts_with(kNotSavedText);
 }
 
+bool FdtFrame::tellsUnstoredValues(std::string_view notice) {
+    if (!notice.starts_with("Notice ["))
+        return false;
+    const auto lead = notice.find("]: ");
+    return lead != std::string_view::npos && notice.substr(lead + 3).starts_with(kNotStoredText);
+}
+
 void FdtFrame::OnErrorMessage(const std::string& systemTag, const std::string& errorMessage) {
     notice("Error [" + systemTag + "]: " + errorMessage);
 }

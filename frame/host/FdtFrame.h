@@ -101,6 +101,9 @@ public:
     // a quiet stretch of the frame's notices leaves out. Every refusal is told so once; the same
     // refusal of the same changes again is not told twice.
     static bool tellsRefusedSave(std::string_view notice);
+    // Whether the notice tells that a data set without a user's work could not be stored: told
+    // once, and the user's to read as a refusal is.
+    static bool tellsUnstoredValues(std::string_view notice);
     // Saves (when asked), releases the communication when it was set, then PrepareToRelease;
     // False when the save failed or the DTM refuses its release: it stays open either way. A
     // close of the same tag nested in this one's wait does the rest; this one then reports nothing.
