@@ -340,7 +340,8 @@ void LoadSaveControl::SaveAs() {
     if (m_strFolder.empty()) {
         reportWriteFailure(name, {},
                            com::Error(com::err::PathNotFound, kLoadSaveControlFilesSource,
-                                      "The editor has no folder to save " + name + " in: the project folder of the DTM could not be made."));
+                                      "The editor has no folder to save " + name +
+                                          " in: the project folder of the DTM could not be made."));
         return;
     }
     m_strWorkingName = EditorFiles::ConvertOldFileName(inFolder(name));

@@ -35,8 +35,9 @@ class ReplacementCategory : public std::error_category {
 public:
     const char* name() const noexcept override { return "os.replacement"; }
     std::string message(int value) const override {
-        return value == kLinkOnTheWay ? "A folder on the way to it is a link that another user may have placed; it was not followed"
-                                      : "Not a regular file";
+        if (value == kLinkOnTheWay)
+            return "A folder on the way to it is a link that another user may have placed; it was not followed";
+        return "Not a regular file";
     }
     static constexpr int kNotARegularFile = 1;
     static constexpr int kLinkOnTheWay = 2;
@@ -131,8 +132,8 @@ public:
         for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
             std::string candidate = temporaryName(name, ++counter);
             // Without a mode of its own the new file gets what the user's mask allows.
-            const int fd =
-                ::openat(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode ? 0600 : 0666);
+            const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+            const int fd = ::openat(folder, candidate.c_str(), flags, mode ? 0600 : 0666);
             if (fd >= 0) {
                 m_fd.reset(fd);
                 m_folder = folder;

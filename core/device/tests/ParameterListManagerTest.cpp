@@ -264,7 +264,9 @@ TEST(ParameterListManagerJudge, EveryValueEnteredIsJudgedByTheStoreAndNoValueRea
 // writes, and the comment only a user gives, are work.
 TEST_F(ParameterListManagerTest, TheDeviceGivenValuesAreKnownByTheirRole) {
     const Names given = list->DeviceGivenNames();
-    const auto holds = [&](const std::string& name) { return std::find(given.begin(), given.end(), name) != given.end(); };
+    const auto holds = [&](const std::string& name) {
+        return std::find(given.begin(), given.end(), name) != given.end();
+    };
     for (const char* name : {"ADDITIONAL_STATUS", "CURRENT_TIME_OF_DAY", "CURRENT_DATE", "CONFIG_CHANGE_COUNTER",
                              "ZEB_DEVICE_UPLOAD", "ZEB_OUTPUT_CURRENT_FIXED"})
         EXPECT_TRUE(holds(name)) << name;

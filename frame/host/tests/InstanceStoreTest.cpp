@@ -277,10 +277,10 @@ TEST(InstanceStoreTest, WhatTheDeviceGivesAtEveryReadIsNoWorkToKeepOrToRefuse) {
         const char* held;    // whose comment the file holds after it: "mine", "other" or "as read"
         const char* clock;   // and whose clock
     };
-    const Instance otherClock{.clock = "00:00:00.200", .counter = "11", .counterType = "7"};
-    const Instance otherComment{.clock = "00:00:00.200", .comment = "other"};
-    const Instance myClock{.clock = "00:00:00.300", .counter = "12", .counterType = "5"};
-    const Instance myComment{.clock = "00:00:00.300", .comment = "mine"};
+    const Instance otherClock{.clock = "00:00:00.200", .counter = "11", .comment = "as read", .counterType = "7"};
+    const Instance otherComment{.clock = "00:00:00.200", .counter = "10", .comment = "other", .counterType = "4"};
+    const Instance myClock{.clock = "00:00:00.300", .counter = "12", .comment = "as read", .counterType = "5"};
+    const Instance myComment{.clock = "00:00:00.300", .counter = "10", .comment = "mine", .counterType = "4"};
     const Case cases[] = {
         {"nobody else stored; the clock ran here", std::nullopt, myClock, nullptr, "as read", "00:00:00.300"},
         {"the other's clock ran too", otherClock, myClock, nullptr, "as read", "00:00:00.200"},
@@ -332,10 +332,11 @@ TEST(InstanceStoreTest, AProjectThatCannotBeWrittenRefusesNoSaveOfTheDevicesValu
     const Case cases[] = {
         {"a read-only file system", os::WriteFaults::Step::Create, EROFS,
          "The file %1 could not be written: Read-only file system."},
-        {"a full disk", os::WriteFaults::Step::Write, ENOSPC, "The file %1 could not be written: No space left on device."},
+        {"a full disk", os::WriteFaults::Step::Write, ENOSPC,
+         "The file %1 could not be written: No space left on device."},
     };
-    const Instance myClock{.clock = "00:00:00.300", .counter = "12", .counterType = "5"};
-    const Instance myComment{.clock = "00:00:00.300", .comment = "mine"};
+    const Instance myClock{.clock = "00:00:00.300", .counter = "12", .comment = "as read", .counterType = "5"};
+    const Instance myComment{.clock = "00:00:00.300", .counter = "10", .comment = "mine", .counterType = "4"};
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -291,7 +291,8 @@ TEST(FileReplacement, AFolderOnTheWayThatAnotherUserMayHaveLinkedIsNotFollowed) 
         } else {
             EXPECT_EQ(written, os::linkOnTheWay());
             ASSERT_TRUE(made);
-            EXPECT_EQ(made->description(), project.string() + " is a link that another user may have placed; it was not followed");
+            EXPECT_EQ(made->description(),
+                      project.string() + " is a link that another user may have placed; it was not followed");
             EXPECT_EQ(entriesOf(chosen), std::vector<std::string>{"DTM"}) << "nothing written, no temporary left";
             EXPECT_EQ(entriesOf(chosen / "DTM"), std::vector<std::string>{}) << "no folder made there";
         }
