@@ -277,8 +277,9 @@ TEST(FileReplacement, AFolderOnTheWayThatAnotherUserMayHaveLinkedIsNotFollowed) 
         fs::permissions(shared, c.mode);
         if (c.anotherOwner) {
             ASSERT_EQ(::lchown(project.c_str(), 65534, 65534), 0);
-            if (c.mode == fs::perms(0755))
+            if (c.mode == fs::perms(0755)) {
                 ASSERT_EQ(::lchown(shared.c_str(), 65534, 65534), 0);
+            }
         }
 
         const auto written = os::replaceFile(project / "HART-1.dtm.xml", "data set");
