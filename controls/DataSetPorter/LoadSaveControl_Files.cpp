@@ -335,6 +335,15 @@ void LoadSaveControl::SaveAs() {
     m_bSaving = false;
     if (name.empty())
         return;
+    // Without its folder (the DTM could not make it) the name would land at the root of the
+    // system: nothing is written, and the user is told.
+    if (m_strFolder.empty()) {
+        reportWriteFailure(name, {},
+                           com::Error(com::err::PathNotFound, kLoadSaveControlFilesSource,
+                                      "The editor has no folder to save " + name +
+                                          " in: the project folder of the DTM could not be made."));
+        return;
+    }
     m_strWorkingName = EditorFiles::ConvertOldFileName(inFolder(name));
     StatusBarMessage(FitStringToMessageStatusBar(shownPath(m_strWorkingName), text(1305) + " "));
     m_bSavedDuringEvent = false;

@@ -178,6 +178,12 @@ public:
     // and the DTM's own values only: the device's own are its sender's device's, not this one's.
     enum class VariableRole { Configuration, Device, Own };
     VariableRole RoleOf(std::string_view name);
+    // The stored variables whose values the device gives again at every read: the device's own
+    // (RoleOf), its running clock and its count of configuration changes, which a command may
+    // set but which move on their own, and the DTM's marks its answers set (its identity read,
+    // its loop current fixed). A data set that differs from its file only in these (and in the
+    // record of their origins) holds no work of the user's.
+    std::vector<std::string> DeviceGivenNames();
     // Why the device cannot hold a value of the variable ("LONG_TAG: No command of the device's
     // revision (HART 5) writes it."): every command that writes it is one the revision of the
     // device lacks. Empty when one writes it, when none at all does (a value only read), or while

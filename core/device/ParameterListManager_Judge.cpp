@@ -8,6 +8,7 @@
 
 #include "com/Conversions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <iterator>
@@ -159,6 +160,19 @@ ParameterListManager::VariableRole ParameterListManager::RoleOf(std::string_view
         carried = carried || type == CommandArgs::fdt_read;
     }
     return carried ? VariableRole::Device : VariableRole::Own;
+}
+
+std::vector<std::string> ParameterListManager::DeviceGivenNames() {
+    // The device's answers set the DTM's own marks of them too: that its identity was read, and
+    // that its loop current is fixed.
+    static constexpr std::string_view kAnswersMarks[] = {"CURRENT_DATE", "CURRENT_TIME_OF_DAY", "CONFIG_CHANGE_COUNTER",
+                                                         "ZEB_DEVICE_UPLOAD", "ZEB_OUTPUT_CURRENT_FIXED"};
+    std::vector<std::string> names(std::begin(kAnswersMarks), std::end(kAnswersMarks));
+    for (std::string& name : PersistentExternalNames())
+        if (std::find(std::begin(kAnswersMarks), std::end(kAnswersMarks), name) == std::end(kAnswersMarks) &&
+            RoleOf(name) == VariableRole::Device)
+            names.push_back(std::move(name));
+    return names;
 }
 
 std::string ParameterListManager::RevisionRefusal(std::string_view name) {

@@ -226,6 +226,8 @@ void Main::ReadProperties(const plinth::PropertyBag& bag) {
     TraceAlways(exitLine("Class_ReadProperties"));
 }
 
+std::vector<std::string> Main::DeviceGivenNames() { return m_dtmKernel->DeviceGivenNames(); }
+
 void Main::WriteProperties(plinth::PropertyBag& bag) {
     TraceAlways(entryLine("Class_WriteProperties"));
     m_dtmKernel->WriteProperties(bag);

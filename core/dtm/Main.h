@@ -102,6 +102,7 @@ public:
     // --- IPersistPropertyBag: the kernel keeps the data set ---
     void ReadProperties(const plinth::PropertyBag& bag) override;
     void WriteProperties(plinth::PropertyBag& bag) override;
+    std::vector<std::string> DeviceGivenNames() override;
 
     // --- IDtm ---
     bool Environment(const std::string& systemTag, std::weak_ptr<fdt::IFdtContainer> container) override;

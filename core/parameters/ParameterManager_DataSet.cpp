@@ -365,6 +365,8 @@ std::string ParameterManager::GetPersistentParameters() {
     return {};
 }
 
+std::vector<std::string> ParameterManager::DeviceGivenNames() { return ParameterListManager()->DeviceGivenNames(); }
+
 bool ParameterManager::SetPersistentParameters(const std::string& data) {
     TraceAlways("ParameterManager --> IDtmCustomizedParameter_SetPersistentParameters Started");
     m_sLastErrorMessage.clear();

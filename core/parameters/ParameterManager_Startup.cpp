@@ -402,8 +402,11 @@ void ParameterManager::reportTemplateFailure(const std::string& projectFolder, c
 
 void ParameterManager::writeTestFile(const std::string& folder) {
     const auto file = os::nativePath(folder) / std::string(kTestFile);
-    os::appendLine(file, "Check");
-    os::deleteFile(file);
+    // A probe that could be made but not written (a full disk) is removed all the same.
+    const auto failure = com::trap([&] { os::appendLine(file, "Check"); });
+    com::resumeNext([&] { os::deleteFile(file); });
+    if (failure)
+        com::raise(failure->number(), failure->source(), failure->description());
 }
 
 bool ParameterManager::CheckWriteOnPath(const std::string& sPath) { return !writeCheckFailure(sPath); }

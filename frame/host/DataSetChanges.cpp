@@ -56,30 +56,6 @@ std::vector<std::string> DataSetChanges::changed(std::string_view before, std::s
     return changes;
 }
 
-std::string DataSetChanges::textBeyond(std::string_view before, std::string_view after, std::string_view kept) {
-    const auto held = linesOf(kept);
-    std::unordered_map<std::string_view, std::string_view> keptLines;
-    if (held)
-        for (const std::string& line : *held)
-            keptLines.emplace(nameOf(line), line);
-    const auto later = linesOf(after);
-    std::string joined;
-    for (const std::string& change : changed(before, after)) {
-        // A change is told by its line, shortened when long: the kept line is compared whole.
-        bool isKept = false;
-        if (later)
-            for (const std::string& line : *later)
-                if (nameOf(line) == nameOf(change)) {
-                    const auto found = keptLines.find(nameOf(line));
-                    isKept = found != keptLines.end() && found->second == line;
-                    break;
-                }
-        if (!isKept)
-            joined += (joined.empty() ? "" : ", ") + change;
-    }
-    return joined;
-}
-
 namespace {
 
 // The record of where the values came from is one variable of entries "kind|type|size|NAME", one
@@ -102,12 +78,16 @@ std::unordered_map<std::string_view, std::string_view> recordEntries(std::string
     return entries;
 }
 
-// Whether the record `mine` holds every entry `theirs` changed since `before`.
-bool recordHoldsChanges(std::string_view before, std::string_view theirs, std::string_view mine) {
+// Whether the record `mine` holds every entry `theirs` changed since `before`; the entries of
+// values the device gave are nobody's change.
+bool recordHoldsChanges(std::string_view before, std::string_view theirs, std::string_view mine,
+                        const std::function<bool(std::string_view)>& given) {
     const auto was = recordEntries(before);
     const auto other = recordEntries(theirs);
     const auto own = recordEntries(mine);
     for (const auto& [name, entry] : other) {
+        if (given(name))
+            continue;
         const auto earlier = was.find(name);
         if (earlier != was.end() && earlier->second == entry)
             continue;
@@ -116,45 +96,112 @@ bool recordHoldsChanges(std::string_view before, std::string_view theirs, std::s
             return false;
     }
     for (const auto& [name, entry] : was)
-        if (!other.contains(name) && own.contains(name))
+        if (!given(name) && !other.contains(name) && own.contains(name))
+            return false;
+    return true;
+}
+
+using Lines = std::unordered_map<std::string_view, std::string_view>;
+
+Lines byName(const std::vector<std::string>& lines) {
+    Lines held;
+    for (const std::string& line : lines)
+        held.emplace(nameOf(line), line);
+    return held;
+}
+
+// The names of the values the record of the lines gives as read from the device.
+std::unordered_set<std::string_view> readValues(const Lines& lines) {
+    std::unordered_set<std::string_view> read;
+    if (const auto record = lines.find(kRecordName); record != lines.end())
+        for (const auto& [name, entry] : recordEntries(record->second))
+            if (entry.starts_with("r|"))
+                read.insert(name);
+    return read;
+}
+
+// Whether the lines `own` hold every line `other` changed since `earlier`. What the device gave
+// (its own values, and every value `other` records as read from it) is nobody's change: the
+// device gives it again at the next read.
+bool holdsChangesOf(const std::vector<std::string>& earlier, const std::vector<std::string>& other,
+                    const std::vector<std::string>& own, const DataSetChanges::DeviceGiven& deviceGiven) {
+    const Lines held = byName(own);
+    const Lines was = byName(earlier);
+    const auto read = readValues(byName(other));
+    const auto given = [&](std::string_view name) { return deviceGiven.contains(name) || read.contains(name); };
+    std::unordered_set<std::string_view> inOther;
+    for (const std::string& line : other) {
+        const std::string_view name = nameOf(line);
+        inOther.insert(name);
+        if (given(name))
+            continue;
+        const auto previous = was.find(name);
+        const std::string_view previousLine = previous != was.end() ? previous->second : std::string_view{};
+        if (previousLine == line)
+            continue;
+        const auto mineNow = held.find(name);
+        if (mineNow == held.end())
+            return false;
+        const bool holds = name == kRecordName ? recordHoldsChanges(previousLine, line, mineNow->second, given)
+                                               : mineNow->second == line;
+        if (!holds)
+            return false;
+    }
+    // A value the other program removed that this one still holds would come back.
+    for (const std::string& line : earlier)
+        if (!given(nameOf(line)) && !inOther.contains(nameOf(line)) && held.contains(nameOf(line)))
             return false;
     return true;
 }
 
 } // namespace
 
-bool DataSetChanges::holdsChanges(std::string_view before, std::string_view theirs, std::string_view mine) {
+std::string DataSetChanges::textBeyond(std::string_view before, std::string_view after, std::string_view kept,
+                                       const DeviceGiven& deviceGiven) {
+    const auto later = linesOf(after);
+    const auto earlier = linesOf(before);
+    if (!later || (!before.empty() && !earlier))
+        return {};
+    const Lines was = earlier ? byName(*earlier) : Lines{};
+    const auto held = linesOf(kept);
+    const Lines keptLines = held ? byName(*held) : Lines{};
+    const auto read = readValues(byName(*later));
+    std::string joined;
+    for (const std::string& line : *later) {
+        const std::string_view name = nameOf(line);
+        // The device's values and the record of origins are nobody's work; a value recorded as
+        // read is the device's answer, given again at the next read.
+        if (name == kRecordName || deviceGiven.contains(name))
+            continue;
+        if (read.contains(name))
+            continue;
+        const auto previous = was.find(name);
+        if (previous != was.end() && previous->second == line)
+            continue;
+        // A change is told by its line, shortened when long: the kept line is compared whole.
+        const auto found = keptLines.find(name);
+        if (found != keptLines.end() && found->second == line)
+            continue;
+        joined += (joined.empty() ? "" : ", ") + shortened(line);
+    }
+    return joined;
+}
+
+bool DataSetChanges::holdsChanges(std::string_view before, std::string_view theirs, std::string_view mine,
+                                  const DeviceGiven& deviceGiven) {
     const auto earlier = linesOf(before);
     const auto other = linesOf(theirs);
     const auto own = linesOf(mine);
-    if (!earlier || !other || !own)
+    return earlier && other && own && holdsChangesOf(*earlier, *other, *own, deviceGiven);
+}
+
+bool DataSetChanges::holdsWork(std::string_view before, std::string_view after, const DeviceGiven& deviceGiven) {
+    if (before == after)
         return false;
-    std::unordered_map<std::string_view, std::string_view> held;
-    for (const std::string& line : *own)
-        held.emplace(nameOf(line), line);
-    std::unordered_map<std::string_view, std::string_view> was;
-    for (const std::string& line : *earlier)
-        was.emplace(nameOf(line), line);
-    std::unordered_set<std::string_view> inOther;
-    for (const std::string& line : *other) {
-        inOther.insert(nameOf(line));
-        const auto previous = was.find(nameOf(line));
-        const std::string_view previousLine = previous != was.end() ? previous->second : std::string_view{};
-        if (previousLine == line)
-            continue;
-        const auto mineNow = held.find(nameOf(line));
-        if (mineNow == held.end())
-            return false;
-        const bool holds = nameOf(line) == kRecordName ? recordHoldsChanges(previousLine, line, mineNow->second)
-                                                       : mineNow->second == line;
-        if (!holds)
-            return false;
-    }
-    // A value the other program removed that this one still holds would come back.
-    for (const std::string& line : *earlier)
-        if (!inOther.contains(nameOf(line)) && held.contains(nameOf(line)))
-            return false;
-    return true;
+    const auto earlier = linesOf(before);
+    const auto later = linesOf(after);
+    // The data set as read holds every change this one made: nothing but the device's values.
+    return !earlier || !later || !holdsChangesOf(*earlier, *later, *earlier, deviceGiven);
 }
 
 std::string DataSetChanges::text(std::string_view before, std::string_view after) {

@@ -3,7 +3,16 @@
 // the variables whose value differs (or that the earlier document lacks), in the later document's
 // order, "NAME = value" as the data set report shows them (a long value by its first 64
 // characters and "..."). A save the store refused names these as the work it did not keep.
+//
+// The values the device gives again at every read (its running clock, counters, identity,
+// status, process values; the DTM names them), every value a data set's record of origins gives
+// as read from the device, and the record's entries of them are no one's work: a data set
+// differing only in them holds nothing to keep, another program's change of them needs no
+// keeping, and they are never named as not kept. A user's work is what a user entered (recorded
+// so) and the DTM's values no device gives (a comment).
 
+#include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,15 +21,27 @@ namespace frame {
 
 class DataSetChanges {
 public:
+    // The names of the values the device gives again at every read.
+    using DeviceGiven = std::set<std::string, std::less<>>;
+
     // Nothing when either text is no parameter document: then no change can be told.
     static std::vector<std::string> changed(std::string_view before, std::string_view after);
     // The changes joined by ", "; empty when there are none.
     static std::string text(std::string_view before, std::string_view after);
-    // The same, without the changes `kept` holds already (another program wrote them too).
-    static std::string textBeyond(std::string_view before, std::string_view after, std::string_view kept);
+    // The values of `after` a user gave (neither the device's own nor recorded as read from it,
+    // nor the record) that changed since `before` and that `kept` does not hold, joined by ", "
+    // (every such value of `after` when `before` is empty: a data set never read). Empty when
+    // there are none or `after` is no parameter document.
+    static std::string textBeyond(std::string_view before, std::string_view after, std::string_view kept,
+                                  const DeviceGiven& deviceGiven = {});
     // Whether `mine` holds every value `theirs` changed since `before`: written over `theirs`, it
-    // loses nothing of it. False when any text is no parameter document.
-    static bool holdsChanges(std::string_view before, std::string_view theirs, std::string_view mine);
+    // loses nothing of it. What the device gave (see above) is not compared.
+    // False when any text is no parameter document.
+    static bool holdsChanges(std::string_view before, std::string_view theirs, std::string_view mine,
+                             const DeviceGiven& deviceGiven = {});
+    // Whether `after` holds anything beyond `before` but what the device gave (see above): a
+    // user's work. True when the texts differ and either is no parameter document.
+    static bool holdsWork(std::string_view before, std::string_view after, const DeviceGiven& deviceGiven);
 };
 
 } // namespace frame

@@ -32,6 +32,8 @@ namespace {
 constexpr const char* kFdtFrameSource = "FdtFrame";
 // What a refused save's notice says after its lead "Error [<tag>]: ".
 constexpr std::string_view kNotSavedText = "the data set could not be saved: ";
+constexpr std::string_view kNotStoredText =
+    "the values the device gave in this run were not stored; no value a user gave was lost: ";
 
 std::string flag(bool b) {
     return com::CStr(com::Variant(b));
@@ -181,7 +183,7 @@ std::shared_ptr<com::Object> FdtFrame::OpenDtm(const std::string& progId, const 
 
     auto object = com::ClassRegistry::instance().create(progId);
     auto dtm = asDtm(object);
-    Instance entry{progId, object, nullptr, 0, false, false, {}};
+    Instance entry{progId, object, nullptr, 0, false, false, {}, {}};
     entry.client = m_locks->Join(systemTag, m_user.userName, std::dynamic_pointer_cast<fdt::IFdtEvents>(object));
     m_instances.emplace(systemTag, entry);
     const auto failure = com::trap([&] {
@@ -228,12 +230,25 @@ std::shared_ptr<ParentChannel> FdtFrame::SetDeviceCommunication(const std::strin
 void FdtFrame::SaveDtm(const std::string& systemTag) {
     const Instance& entry = instance(systemTag);
     const std::string progId = entry.progId;
-    auto persist = std::dynamic_pointer_cast<plinth::IPersistPropertyBag>(entry.dtm);
+    const std::shared_ptr<com::Object> persistObject = entry.dtm;
+    auto persist = std::dynamic_pointer_cast<plinth::IPersistPropertyBag>(persistObject);
     if (!persist)
         com::raise(com::err::TypeMismatch, kFdtFrameSource, progId + " cannot be saved");
     plinth::PropertyBag bag;
     persist->WriteProperties(bag);
-    m_store.save(systemTag, progId, bag);
+    const auto names = persist->DeviceGivenNames();
+    const std::string notStored = m_store.save(systemTag, progId, bag, {names.begin(), names.end()});
+    if (notStored.empty())
+        return;
+    // Nothing of the user's is lost, so nothing is refused; the user hears once that the device's
+    // values of this run stay unstored, and why.
+    std::string line = "Notice [" + systemTag + "]: " + std::string(kNotStoredText) + notStored;
+    Instance* open = stillOpen(systemTag, persistObject);
+    if (open && open->notStoredNotice == line)
+        return;
+    if (open)
+        open->notStoredNotice = line;
+    notice(std::move(line));
 }
 
 bool FdtFrame::releaseCommunication(const std::string& systemTag, const std::shared_ptr<com::Object>& object,
@@ -454,6 +469,13 @@ bool FdtFrame::tellsRefusedSave(std::string_view notice) {
         return false;
     const auto lead = notice.find("]: ");
     return lead != std::string_view::npos && notice.substr(lead + 3).starts_with(kNotSavedText);
+}
+
+bool FdtFrame::tellsUnstoredValues(std::string_view notice) {
+    if (!notice.starts_with("Notice ["))
+        return false;
+    const auto lead = notice.find("]: ");
+    return lead != std::string_view::npos && notice.substr(lead + 3).starts_with(kNotStoredText);
 }
 
 void FdtFrame::OnErrorMessage(const std::string& systemTag, const std::string& errorMessage) {

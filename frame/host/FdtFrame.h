@@ -91,7 +91,9 @@ public:
     // PrepareToReleaseCommunication, a wait (pumping) for the DTM's notice, ReleaseCommunication.
     // Whether the DTM let it go; false when it was not set or the instance closed meanwhile.
     bool ReleaseCommunication(const std::string& systemTag);
-    // Stores the DTM's property bag in the project folder; raises com::Error on failure.
+    // Stores the DTM's property bag in the project folder; raises com::Error on failure. A data set
+    // that holds nothing but what the device gives at every read refuses nothing: when it cannot
+    // be stored, the frame is told so once (a notice, no error).
     void SaveDtm(const std::string& systemTag);
     // Whether the last save of the tag's data set was refused (and none landed since).
     bool unsaved(const std::string& systemTag) const;
@@ -99,6 +101,9 @@ public:
     // a quiet stretch of the frame's notices leaves out. Every refusal is told so once; the same
     // refusal of the same changes again is not told twice.
     static bool tellsRefusedSave(std::string_view notice);
+    // Whether the notice tells that a data set without a user's work could not be stored: told
+    // once, and the user's to read as a refusal is.
+    static bool tellsUnstoredValues(std::string_view notice);
     // Saves (when asked), releases the communication when it was set, then PrepareToRelease;
     // False when the save failed or the DTM refuses its release: it stays open either way. A
     // close of the same tag nested in this one's wait does the rest; this one then reports nothing.
@@ -220,6 +225,8 @@ private:
         bool preparedToRelease = false;
         // The notice of the last save that failed; cleared by one that landed.
         std::string unsavedNotice;
+        // The notice of a data set without a user's work that could not be stored, told once.
+        std::string notStoredNotice;
     };
     // The open instance of the tag; raises when there is none. Not to be kept across a call
     // into a DTM.

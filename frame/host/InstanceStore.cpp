@@ -82,7 +82,8 @@ bool InstanceStore::contains(std::string_view systemTag) const {
     return os::fileExists(fileOf(systemTag));
 }
 
-void InstanceStore::save(std::string_view systemTag, const std::string& progId, const plinth::PropertyBag& bag) const {
+std::string InstanceStore::save(std::string_view systemTag, const std::string& progId, const plinth::PropertyBag& bag,
+                                const DataSetChanges::DeviceGiven& deviceGiven) const {
     const auto file = fileOf(systemTag);
     const std::string key = file.filename().string();
     std::string text = instanceText(systemTag, progId, bag);
@@ -91,7 +92,7 @@ void InstanceStore::save(std::string_view systemTag, const std::string& progId, 
     // The file holds this text already, as this store read or wrote it: there is nothing to write,
     // and a full disk or a read-only project refuses nothing.
     if (seen.identity && text == seen.text && !os::isLink(file) && os::fileIdentity(file) == seen.identity)
-        return;
+        return {};
     // The write replaces the file whole or not at all: a failed save keeps the last data set.
     std::error_code failure;
     const auto written = writeInFolder(
@@ -103,13 +104,18 @@ void InstanceStore::save(std::string_view systemTag, const std::string& progId, 
         failure);
     if (!failure) {
         m_seen[key] = Seen{written, std::move(text)};
-        return;
+        return {};
     }
-    // Another program's file stays. Saving the text this store read would only have undone that
-    // program's work: nothing of this store's is lost, and nothing is said.
+    // Another program's file stays. Saving the text this store read, or one that differs from it
+    // only in what the device gives at every read, would only have undone that program's work:
+    // nothing of the user's is lost, and nothing is said. A file that cannot be written at all (a
+    // read-only or full project) loses nothing of the user's either; the user hears once that the
+    // device's values were not stored.
     const bool othersFile = failure == std::errc::operation_canceled || failure == std::errc::operation_would_block;
     if (othersFile && text == seen.text)
-        return;
+        return {};
+    if (!seen.text.empty() && !holdsWork(file, seen, bag, deviceGiven))
+        return othersFile ? std::string() : refusalText(file, failure);
     // A data set that holds every change the other program made (a client of the same project
     // passes its changes on) loses none of its work when written over it.
     std::optional<Seen> now;
@@ -120,24 +126,39 @@ void InstanceStore::save(std::string_view systemTag, const std::string& progId, 
             now = Seen{identity, std::move(bytes)};
         });
     }
-    if (now && holdsChangesOf(file, seen, *now, bag)) {
+    if (now && holdsChangesOf(file, seen, *now, bag, deviceGiven)) {
         std::error_code overFailure;
         const auto over = writeInFolder(
             file, text, [&](const std::optional<os::FileIdentity>& current) { return current == now->identity; },
             overFailure);
         if (!overFailure) {
             m_seen[key] = Seen{over, std::move(text)};
-            return;
+            return {};
         }
     }
-    // Any other refusal is said with its cause, and what is lost by name: the values this program
-    // changed since it read the file, and that the file does not hold now.
+    // Any other refusal is said with its cause, and what is lost by name: the values the user gave
+    // since this program read the file, and that the file does not hold now.
     com::raise(refusalNumber(failure), kInstanceStoreSource,
-               refusalText(file, failure) + unkeptText(file, seen, now ? now->text : std::string(), bag));
+               refusalText(file, failure) + unkeptText(file, seen, now ? now->text : std::string(), bag, deviceGiven));
+}
+
+bool InstanceStore::holdsWork(const std::filesystem::path& file, const Seen& seen, const plinth::PropertyBag& bag,
+                              const DataSetChanges::DeviceGiven& deviceGiven) {
+    plinth::PropertyBag read;
+    if (com::trap([&] { read = bagOf(file, seen.text); }))
+        return true;
+    for (const auto& [name, mine] : bag.Properties())
+        if (DataSetChanges::holdsWork(read.ReadProperty(name), mine, deviceGiven))
+            return true;
+    // A property this data set no longer has is a change of it too.
+    for (const auto& [name, before] : read.Properties())
+        if (!bag.Contains(name))
+            return true;
+    return false;
 }
 
 bool InstanceStore::holdsChangesOf(const std::filesystem::path& file, const Seen& seen, const Seen& now,
-                                   const plinth::PropertyBag& bag) {
+                                   const plinth::PropertyBag& bag, const DataSetChanges::DeviceGiven& deviceGiven) {
     plinth::PropertyBag read;
     plinth::PropertyBag current;
     if (seen.text.empty() || com::trap([&] {
@@ -150,7 +171,7 @@ bool InstanceStore::holdsChangesOf(const std::filesystem::path& file, const Seen
         const std::string mine = bag.ReadProperty(name);
         if (theirs == before || theirs == mine)
             continue;
-        if (!DataSetChanges::holdsChanges(before, theirs, mine))
+        if (!DataSetChanges::holdsChanges(before, theirs, mine, deviceGiven))
             return false;
     }
     return true;
@@ -255,7 +276,7 @@ plinth::PropertyBag InstanceStore::bagOf(const std::filesystem::path& file, std:
 }
 
 std::string InstanceStore::unkeptText(const std::filesystem::path& file, const Seen& seen, const std::string& now,
-                                      const plinth::PropertyBag& bag) {
+                                      const plinth::PropertyBag& bag, const DataSetChanges::DeviceGiven& deviceGiven) {
     plinth::PropertyBag read;
     if (!seen.text.empty() && com::trap([&] { read = bagOf(file, seen.text); }))
         return {};
@@ -267,12 +288,11 @@ std::string InstanceStore::unkeptText(const std::filesystem::path& file, const S
         const std::string before = read.ReadProperty(name);
         if (value == before || (!now.empty() && value == current.ReadProperty(name)))
             continue;
-        // A data set names its changed values that the file does not hold now; any other
-        // property, or a data set this store never read (a new instance), is not kept as a whole.
-        std::string changes = DataSetChanges::textBeyond(before, value, current.ReadProperty(name));
-        if (changes.empty())
-            changes = seen.text.empty() ? "the whole " + std::string(name) : std::string(name);
-        unkept += (unkept.empty() ? "" : ", ") + changes;
+        // Only the values a user gave are named, never the record of them or a property: what
+        // the device gives it gives again at the next read.
+        const std::string changes = DataSetChanges::textBeyond(before, value, current.ReadProperty(name), deviceGiven);
+        if (!changes.empty())
+            unkept += (unkept.empty() ? "" : ", ") + changes;
     }
     return unkept.empty() ? std::string() : " Not kept: " + unkept + ".";
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frame/host/DataSetChanges.h"
+
 #include "os/FileIdentity.h"
 
 #include <filesystem>
@@ -38,7 +40,12 @@ namespace frame {
 // read-only file system) and what was not kept; a save of the text the file holds writes nothing.
 // A data set that holds every value the other program changed (the clients of one project pass
 // their changes on to each other) is written over its file: nothing of that program's work is
-// lost; a refusal names as not kept only this program's changes the file does not hold.
+// lost; a refusal names as not kept only the values a user gave that the file does not hold.
+//
+// What the device gives again at every read (its running clock, counters, identity, status,
+// process values, named by the DTM) and the record of where those came from are no user's work: a
+// data set that differs from the file as read only in them is not written over a file another
+// program changed since, and refuses nothing; another program's change of them needs no keeping.
 class InstanceStore {
 public:
     explicit InstanceStore(std::filesystem::path projectFolder);
@@ -50,8 +57,13 @@ public:
 
     bool contains(std::string_view systemTag) const;
     // Raises com::Error when the file cannot be written, or when another program changed it since
-    // this store read or wrote it (a file this store never read counts as read absent).
-    void save(std::string_view systemTag, const std::string& progId, const plinth::PropertyBag& bag) const;
+    // this store read or wrote it (a file this store never read counts as read absent), and the
+    // bag holds work of the user's: more than the values deviceGiven names. A bag without such
+    // work is not written over another program's file, without a word; when the file cannot be
+    // written at all, the answer is why, for the user to hear (nothing of theirs was lost). Empty
+    // otherwise.
+    std::string save(std::string_view systemTag, const std::string& progId, const plinth::PropertyBag& bag,
+                     const DataSetChanges::DeviceGiven& deviceGiven = {}) const;
     // Nothing when no file exists; raises com::Error when it exists but cannot be read. Either way
     // the file is recorded as read, for the next save's check.
     std::optional<plinth::PropertyBag> load(std::string_view systemTag, std::string* progId = nullptr) const;
@@ -71,13 +83,15 @@ private:
                                      std::string* progId = nullptr);
     // What of the bag a refused save did not keep, compared with the file as this store saw it and
     // as it is now (empty when it could not be read): " Not kept: ..." naming the changed values
-    // of a data set that the file does not hold now, and other changed properties by name; empty
-    // when nothing can be told.
+    // of a data set a user gave that the file does not hold now; empty when nothing can be told.
     static std::string unkeptText(const std::filesystem::path& file, const Seen& seen, const std::string& now,
-                                  const plinth::PropertyBag& bag);
+                                  const plinth::PropertyBag& bag, const DataSetChanges::DeviceGiven& deviceGiven);
+    // Whether the bag holds more than the file as this store read it but the device's values.
+    static bool holdsWork(const std::filesystem::path& file, const Seen& seen, const plinth::PropertyBag& bag,
+                          const DataSetChanges::DeviceGiven& deviceGiven);
     // Whether the bag holds every change the file's other writer made since this store saw it.
     static bool holdsChangesOf(const std::filesystem::path& file, const Seen& seen, const Seen& now,
-                               const plinth::PropertyBag& bag);
+                               const plinth::PropertyBag& bag, const DataSetChanges::DeviceGiven& deviceGiven);
     // Writes a file of the project folder, making the folder when it is missing, when approve
     // allows it with the file's exclusive lock held; the identity written. failure says why not:
     // operation_canceled when declined, operation_would_block when another program holds the file,

@@ -448,10 +448,10 @@ void HostSession::setQuiet(bool quiet) {
 void HostSession::printStep(const std::string& step) {
     if (m_quiet) {
         std::istringstream notices(m_notices.str());
-        // A refused save is the user's to read too: told now or never, since the frame says it
+        // A refused or unstored save is the user's to read too: told now or never, since the frame says it
         // no second time.
         for (std::string line; std::getline(notices, line);)
-            if (line.starts_with("Message") || FdtFrame::tellsRefusedSave(line))
+            if (line.starts_with("Message") || FdtFrame::tellsRefusedSave(line) || FdtFrame::tellsUnstoredValues(line))
                 m_quietMessages += line + '\n';
         if (m_trace)
             m_trace->clear();

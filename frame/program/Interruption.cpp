@@ -9,7 +9,8 @@ namespace frame {
 
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGTERM};
+// A closed terminal (SIGHUP) ends a run as a request to end it does.
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 // Shells report a program a signal ended with this plus the signal's number.
 constexpr int kSignalExitBase = 128;
 

@@ -7,7 +7,7 @@
 
 namespace frame {
 
-// SIGINT and SIGTERM during a run of the program. The signal handler only notes the signal (all
+// SIGINT, SIGTERM and SIGHUP during a run of the program. The signal handler only notes the signal (all
 // it may do safely); a timer on the thread's message loop, which every wait of the run pumps,
 // looks for it every kPollMs and then ends the process at once with 128 + the signal's number,
 // as a shell reports a program a signal ended, after the given step (removing the run's project

@@ -1,6 +1,7 @@
 #include "frame/program/ProjectFolder.h"
 
 #include "com/Error.h"
+#include "os/CheckedFolder.h"
 #include "os/Environment.h"
 #include "os/MessageLoop.h"
 
@@ -189,19 +190,32 @@ ProjectFolder::ProjectFolder(Kept, const std::filesystem::path& folder, std::ost
         m_path = folder;
         refuse(absolute.value());
     }
+    // The folder and the folders on its way are opened without following a link another user may
+    // have placed: the run's data sets and marks go nowhere that user chose.
+    const auto walked = [this, &refuse](const std::filesystem::path& path) {
+        os::CheckedFolder held = os::CheckedFolder::open(path, false, os::CheckedFolder::Rule::NoOthersLinks);
+        if (held.refusal() == os::CheckedFolder::Refusal::OthersMayChange)
+            com::raise(com::err::PathFileAccessError, "pandev-frame",
+                       "cannot take the project folder " + m_path.string() + ": " + held.part().string() +
+                           " is a link that another user may have placed; it was not followed");
+        if (!held)
+            refuse(held.refusal() == os::CheckedFolder::Refusal::SystemError ? held.error() : ENOTDIR);
+        return held;
+    };
+    const std::string name = m_path.filename().string();
     for (int tries = 0; m_lock < 0; ++tries) {
-        if (::mkdir(m_path.c_str(), 0700) == 0) {
+        const os::CheckedFolder parent = walked(m_path.parent_path());
+        if (::mkdirat(parent.descriptor(), name.c_str(), 0700) == 0) {
             // The stored data sets are the user's alone, whatever the umask let through.
-            if (::chmod(m_path.c_str(), 0700) != 0)
+            if (::fchmodat(parent.descriptor(), name.c_str(), 0700, 0) != 0)
                 refuse(errno);
         } else if (const int cause = errno; cause != EEXIST) {
             refuse(cause);
-        } else if (std::error_code error; !std::filesystem::is_directory(m_path, error)) {
-            refuse(ENOTDIR);
         }
         // A shared lock: runs of one named project may run together, while a run clearing
         // leftovers, which needs the lock alone, passes the folder by.
-        FolderDescriptor folder{::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+        const os::CheckedFolder project = walked(m_path);
+        FolderDescriptor folder{::openat(project.descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
         if (folder.fd < 0)
             refuse(errno);
         if (!takeSharedLock(folder.fd, m_path, words)) {

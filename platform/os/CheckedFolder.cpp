@@ -93,7 +93,8 @@ bool CheckedFolder::present() const {
     return m_fd >= 0 && ::fstat(m_fd, &status) == 0 && status.st_nlink > 0;
 }
 
-CheckedFolder CheckedFolder::open(const fs::path& folder, bool makeMissing) {
+CheckedFolder CheckedFolder::open(const fs::path& folder, bool makeMissing, Rule rule, unsigned made) {
+    const bool strict = rule == Rule::UsersOwn;
     CheckedFolder checked;
     const auto refuse = [&](Refusal refusal, int error, fs::path part) {
         checked.m_refusal = refusal;
@@ -126,17 +127,18 @@ CheckedFolder CheckedFolder::open(const fs::path& folder, bool makeMissing) {
             if (errno != ENOENT || !makeMissing)
                 return refuse(Refusal::SystemError, errno, next);
             // A part made here is the user's; it is safe where an entry of the user's would be.
-            if (!entryIsSafe(atStatus, ::geteuid()))
+            if (strict && !entryIsSafe(atStatus, ::geteuid()))
                 return refuse(Refusal::OthersMayChange, 0, next);
-            if (::mkdirat(at.get(), name.c_str(), 0700) != 0 && errno != EEXIST)
+            if (::mkdirat(at.get(), name.c_str(), static_cast<mode_t>(made)) != 0 && errno != EEXIST)
                 return refuse(Refusal::SystemError, errno, next);
             if (::fstatat(at.get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
                 return refuse(Refusal::SystemError, errno, next);
         }
-        if (!entryIsSafe(atStatus, entry.st_uid))
+        // By the milder rule only a link is judged: a folder is opened as it is found.
+        if ((strict || S_ISLNK(entry.st_mode)) && !entryIsSafe(atStatus, entry.st_uid))
             return refuse(Refusal::OthersMayChange, 0, next);
         if (S_ISLNK(entry.st_mode)) {
-            if (last)
+            if (last && strict)
                 return refuse(Refusal::NotUsersOwn, 0, checked.m_path);
             if (++links > kMostLinks)
                 return refuse(Refusal::SystemError, ELOOP, next);
@@ -164,12 +166,12 @@ CheckedFolder CheckedFolder::open(const fs::path& folder, bool makeMissing) {
         // What was opened is checked, not what was looked at before.
         if (::fstat(at.get(), &entry) != 0)
             return refuse(Refusal::SystemError, errno, next);
-        if (!entryIsSafe(atStatus, entry.st_uid))
+        if (strict && !entryIsSafe(atStatus, entry.st_uid))
             return refuse(Refusal::OthersMayChange, 0, next);
         atStatus = entry;
         walked = next;
     }
-    if (atStatus.st_uid != ::geteuid() || othersMayWrite(atStatus))
+    if (strict && (atStatus.st_uid != ::geteuid() || othersMayWrite(atStatus)))
         return refuse(Refusal::NotUsersOwn, 0, checked.m_path);
     checked.m_fd = at.release();
     return checked;

@@ -8,6 +8,12 @@
 // the same way. The last part must be the user's own, a folder no one else may write. Missing
 // parts are made for the user alone (0700) when asked. What is then opened relative to the held
 // folder reaches that folder, whatever its path is made to name after the check.
+//
+// A folder on the way to a file the user writes (a project and the folders in it) is walked by a
+// milder rule, the rule of a file's own link (os/FileReplacement.h) for every part: any folder
+// is taken as it is found, opened without following a link, but a link is followed only where
+// no one but the user (or the system) could have placed it; one another user may have placed is
+// refused, never followed. The last part may be shared with others.
 
 #include <filesystem>
 #include <string>
@@ -19,7 +25,8 @@ public:
     enum class Refusal {
         None,
         SystemError,      // a part could not be opened or made: error() and part() say why and which
-        OthersMayChange,  // part() lies in a folder others may change
+        OthersMayChange,  // part() lies in a folder others may change (by NoOthersLinks: part() is a link
+                          // another user may have placed)
         NotUsersOwn,      // the last part is no folder of the user's own (a link, a file, another's,
                           // one others may write)
     };
@@ -31,8 +38,14 @@ public:
     CheckedFolder(const CheckedFolder&) = delete;
     CheckedFolder& operator=(const CheckedFolder&) = delete;
 
+    enum class Rule {
+        UsersOwn,      // every part safe from others, the last the user's own
+        NoOthersLinks, // no link another user may have placed followed; made parts get `made`
+    };
+
     // Walks the folder's path (made absolute from the working folder).
-    static CheckedFolder open(const std::filesystem::path& folder, bool makeMissing);
+    static CheckedFolder open(const std::filesystem::path& folder, bool makeMissing, Rule rule = Rule::UsersOwn,
+                              unsigned made = 0700);
 
     explicit operator bool() const { return m_fd >= 0; }
     // The held folder's descriptor; -1 when refused.

@@ -1,5 +1,6 @@
 #include "os/FileReplacement.h"
 
+#include "os/CheckedFolder.h"
 #include "os/StaleTemporaries.h"
 #include "os/WriteFaults.h"
 
@@ -52,13 +53,18 @@ class ReplacementCategory : public std::error_category {
 public:
     const char* name() const noexcept override { return "os.replacement"; }
     std::string message(int found) const override {
+        if (found == kLinkOnTheWay)
+            return "A folder on the way to it is a link that another user may have placed; it was not followed";
         return std::string("Not a regular file: ") + foundText(static_cast<Found>(found)) +
                " was at the name, which a save never follows nor writes into";
     }
-    // Every refusal is the one condition, whatever it found.
-    std::error_condition default_error_condition(int) const noexcept override {
+    // Every refusal of what the name held is the one condition, whatever it found.
+    std::error_condition default_error_condition(int value) const noexcept override {
+        if (value == kLinkOnTheWay)
+            return {value, *this};
         return {static_cast<int>(Found::AnyButARegularFile), *this};
     }
+    static constexpr int kLinkOnTheWay = 100;
 };
 
 const ReplacementCategory& replacementCategory() {
@@ -66,11 +72,10 @@ const ReplacementCategory& replacementCategory() {
     return category;
 }
 
-Found foundIn(const fs::path& path, const struct stat& status) {
-    if (S_ISLNK(status.st_mode)) {
-        struct stat target {};
-        return ::stat(path.c_str(), &target) == 0 ? Found::Link : Found::LinkToNothing;
-    }
+// leadsSomewhere: for a link, whether what it names exists.
+Found foundIn(const struct stat& status, bool leadsSomewhere) {
+    if (S_ISLNK(status.st_mode))
+        return leadsSomewhere ? Found::Link : Found::LinkToNothing;
     if (S_ISREG(status.st_mode))
         return Found::RegularFile;
     if (S_ISDIR(status.st_mode))
@@ -82,9 +87,11 @@ Found foundIn(const fs::path& path, const struct stat& status) {
     return Found::Device;
 }
 
-// The refusal of what the status shows at the path.
-std::error_code notARegularFileAt(const fs::path& path, const struct stat& status) {
-    return {static_cast<int>(foundIn(path, status)), replacementCategory()};
+// The refusal of what the status shows at the name in the folder.
+std::error_code notARegularFileAt(int folder, const std::string& name, const struct stat& status) {
+    struct stat target {};
+    const bool leadsSomewhere = ::fstatat(folder, name.c_str(), &target, 0) == 0;
+    return {static_cast<int>(foundIn(status, leadsSomewhere)), replacementCategory()};
 }
 
 } // namespace
@@ -99,11 +106,14 @@ std::string foundBy(const std::error_code& refusal) {
     return foundText(static_cast<Found>(refusal.value()));
 }
 
+std::error_code linkOnTheWay() { return {ReplacementCategory::kLinkOnTheWay, replacementCategory()}; }
+
 std::string whatIsAt(const fs::path& path) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0)
         return "nothing";
-    return foundText(foundIn(path, status));
+    struct stat target {};
+    return foundText(foundIn(status, ::stat(path.c_str(), &target) == 0));
 }
 
 // The parts a prepared replacement holds, in a named namespace: g++ warns when a class that other
@@ -148,29 +158,30 @@ std::string temporaryName(std::string_view fileName, unsigned counter) {
     return "." + std::string(fileName.substr(0, kept)) + tail;
 }
 
-// The temporary file: removed when it goes, unless it took the target's name.
+// The temporary file, in the held folder: removed when it goes, unless it took the target's name.
 class Temporary {
 public:
     ~Temporary() {
-        if (!m_path.empty())
-            ::unlink(m_path.c_str());
+        if (!m_name.empty())
+            ::unlinkat(m_folder, m_name.c_str(), 0);
     }
     // Made beside the target, hidden and ending in ".tmp", so that no lookup of editor files or
     // data sets mistakes one left by a crash for the real thing. It has its final mode before its
     // first byte: made private and opened up only as far as the mode given, so a secret written
     // into it is never readable by others on the way, nor after a kill.
-    std::error_code create(const fs::path& target, std::optional<mode_t> mode) {
+    std::error_code create(int folder, const std::string& name, std::optional<mode_t> mode) {
         if (const int fault = WriteFaults::next(WriteFaults::Step::Create))
             return systemError(fault);
         static unsigned counter = 0;
-        const std::string name = target.filename().string();
         for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-            fs::path candidate = target.parent_path() / temporaryName(name, ++counter);
+            std::string candidate = temporaryName(name, ++counter);
             // Without a mode of its own the new file gets what the user's mask allows.
-            const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode ? 0600 : 0666);
+            const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+            const int fd = ::openat(folder, candidate.c_str(), flags, mode ? 0600 : 0666);
             if (fd >= 0) {
                 m_fd.reset(fd);
-                m_path = std::move(candidate);
+                m_folder = folder;
+                m_name = std::move(candidate);
                 if (mode && ::fchmod(fd, *mode) != 0)
                     return systemError(errno);
                 return {};
@@ -181,12 +192,13 @@ public:
         return systemError(EEXIST);
     }
     Descriptor& descriptor() { return m_fd; }
-    const fs::path& path() const { return m_path; }
-    void renamed() { m_path.clear(); }
+    const std::string& name() const { return m_name; }
+    void renamed() { m_name.clear(); }
 
 private:
     Descriptor m_fd;
-    fs::path m_path;
+    int m_folder = -1; // the held folder's, which outlives the temporary
+    std::string m_name;
 };
 
 } // namespace replacement
@@ -220,16 +232,16 @@ std::error_code flush(int fd) {
     return ::fsync(fd) == 0 ? std::error_code() : systemError(errno);
 }
 
-std::error_code renameOver(const fs::path& from, const fs::path& to) {
+std::error_code renameOver(int folder, const std::string& from, const std::string& to) {
     if (const int fault = WriteFaults::next(WriteFaults::Step::Rename))
         return systemError(fault);
-    return ::rename(from.c_str(), to.c_str()) == 0 ? std::error_code() : systemError(errno);
+    return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0 ? std::error_code() : systemError(errno);
 }
 
 // The folder's entry of the new file reaches the disk too. Its failure is not the caller's: the
 // folder then holds the old file or the new one, both whole.
-void flushFolder(const fs::path& folder) {
-    const Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+void flushFolder(int folder) {
+    const Descriptor fd(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() >= 0)
         ::fsync(fd.get());
 }
@@ -261,13 +273,30 @@ bool onlyOursToChange(const fs::path& folder) {
 // the new content, the link stays. A link in a folder others may change may have been put there
 // by one of them, to have this program (perhaps run for an administrator) write a file of its
 // choice: it is replaced itself, and the file it names stays untouched.
+// The link's own target is taken, not what its path resolves to: the folders on the way to the
+// target are judged as they are walked (CheckedFolder).
 fs::path resolved(const fs::path& path) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode) || !onlyOursToChange(folderOf(path)))
         return path;
     std::error_code ec;
-    const fs::path target = fs::canonical(path, ec);
-    return ec ? path : target;
+    const fs::path target = fs::read_symlink(path, ec);
+    if (ec)
+        return path;
+    return (target.is_absolute() ? target : folderOf(path) / target).lexically_normal();
+}
+
+// The folder that holds the file, walked from the root without following a link another user
+// may have placed (CheckedFolder::Rule::NoOthersLinks); everything of the write happens in it.
+std::error_code holdFolder(const fs::path& folder, CheckedFolder& held) {
+    held = CheckedFolder::open(folder, false, CheckedFolder::Rule::NoOthersLinks);
+    switch (held.refusal()) {
+    case CheckedFolder::Refusal::None: return {};
+    case CheckedFolder::Refusal::SystemError: return systemError(held.error());
+    case CheckedFolder::Refusal::OthersMayChange: return linkOnTheWay();
+    case CheckedFolder::Refusal::NotUsersOwn: return systemError(ENOTDIR);
+    }
+    return systemError(EINVAL);
 }
 
 // What the name holds now, as the replacement sees it: a link left unresolved counts as no file.
@@ -276,11 +305,11 @@ struct Old {
     struct stat status {};
 };
 
-std::error_code examine(const fs::path& path, Old& old, bool regularOnly) {
-    if (::lstat(path.c_str(), &old.status) != 0)
+std::error_code examine(int folder, const std::string& name, Old& old, bool regularOnly) {
+    if (::fstatat(folder, name.c_str(), &old.status, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? std::error_code() : systemError(errno);
     if (regularOnly && !S_ISREG(old.status.st_mode))
-        return notARegularFileAt(path, old.status);
+        return notARegularFileAt(folder, name, old.status);
     old.exists = !S_ISLNK(old.status.st_mode);
     if (old.exists && S_ISDIR(old.status.st_mode))
         return systemError(EISDIR);
@@ -297,19 +326,19 @@ bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 // name still names the locked file: one renamed over it between the open and the lock is locked
 // in its turn. locked: the locked file as it is, its content now fixed for every writer that
 // keeps to the lock.
-std::error_code lockOld(const fs::path& path, bool regularOnly, Descriptor& lock, struct stat& locked) {
+std::error_code lockOld(int folder, const std::string& name, bool regularOnly, Descriptor& lock, struct stat& locked) {
     // A file that is to stay a regular file is opened as one: a link put at the name meanwhile is
     // not followed, a pipe not waited on.
     const int flags = O_CLOEXEC | (regularOnly ? O_NOFOLLOW | O_NONBLOCK : 0);
     for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
-        int fd = ::open(path.c_str(), O_RDONLY | flags);
+        int fd = ::openat(folder, name.c_str(), O_RDONLY | flags);
         if (fd < 0 && errno == EACCES)
-            fd = ::open(path.c_str(), O_WRONLY | flags); // a file its owner may write, not read
+            fd = ::openat(folder, name.c_str(), O_WRONLY | flags); // a file its owner may write, not read
         if (fd < 0 && regularOnly && errno == ELOOP) {
             struct stat link {};
-            if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+            if (::fstatat(folder, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(link.st_mode))
                 link.st_mode = S_IFLNK; // a link that went again: still the link refused
-            return notARegularFileAt(path, link);
+            return notARegularFileAt(folder, name, link);
         }
         if (fd < 0)
             return systemError(errno);
@@ -320,25 +349,25 @@ std::error_code lockOld(const fs::path& path, bool regularOnly, Descriptor& lock
         if (::fstat(fd, &locked) != 0)
             return systemError(errno);
         if (regularOnly && !S_ISREG(locked.st_mode))
-            return notARegularFileAt(path, locked);
-        if (::lstat(path.c_str(), &named) == 0 && sameFile(named, locked))
+            return notARegularFileAt(folder, name, locked);
+        if (::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(named, locked))
             return {};
     }
     return systemError(EWOULDBLOCK);
 }
 
 // Renames the temporary to a name that no file holds, never over one that appeared meanwhile.
-std::error_code takeFreeName(const fs::path& from, const fs::path& to) {
+std::error_code takeFreeName(int folder, const std::string& from, const std::string& to) {
     if (const int fault = WriteFaults::next(WriteFaults::Step::Rename))
         return systemError(fault);
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0)
         return {};
     if (errno != EINVAL && errno != ENOSYS)
         return systemError(errno);
     // A file system without the call: a second link takes only a free name, and the first goes.
-    if (::link(from.c_str(), to.c_str()) != 0)
+    if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) != 0)
         return systemError(errno);
-    ::unlink(from.c_str());
+    ::unlinkat(folder, from.c_str(), 0);
     return {};
 }
 
@@ -347,6 +376,9 @@ std::error_code takeFreeName(const fs::path& from, const fs::path& to) {
 struct PreparedReplacement::State {
     fs::path path;
     fs::path folder;
+    std::string name;
+    // Held from the check to the rename: the temporary is made, and renamed, in this folder.
+    CheckedFolder held;
     Descriptor lock;
     Temporary temporary;
     // The name was free when it was approved: the commit takes it only while it still is.
@@ -365,20 +397,24 @@ std::error_code PreparedReplacement::prepare(const fs::path& givenPath, std::str
     State& state = *m_state;
     state.path = how.regularOnly ? givenPath : resolved(givenPath);
     state.folder = folderOf(state.path);
+    state.name = state.path.filename().string();
+    if (auto failure = holdFolder(state.folder, state.held))
+        return failure;
+    const int folder = state.held.descriptor();
     Old old;
-    if (auto failure = examine(state.path, old, how.regularOnly))
+    if (auto failure = examine(folder, state.name, old, how.regularOnly))
         return failure;
     // A device or a pipe takes the bytes as they come, so it could not wait for the commit: where
     // files are to change together, it would be written before it is known that all of them can be.
     if (old.exists && !S_ISREG(old.status.st_mode))
         return systemError(ENOTSUP);
     // The rename would replace a file the user may not write; refused as an open would refuse it.
-    if (old.exists && ::access(state.path.c_str(), W_OK) != 0)
+    if (old.exists && ::faccessat(folder, state.name.c_str(), W_OK, 0) != 0)
         return systemError(errno);
     std::optional<FileIdentity> now;
     if (old.exists && how.refuseHeld) {
         struct stat locked {};
-        if (auto failure = lockOld(state.path, how.regularOnly, state.lock, locked))
+        if (auto failure = lockOld(folder, state.name, how.regularOnly, state.lock, locked))
             return failure;
         now = identityOf(locked);
     } else if (old.exists) {
@@ -395,7 +431,7 @@ std::error_code PreparedReplacement::prepare(const fs::path& givenPath, std::str
         mode = static_cast<mode_t>(*how.permissions) & 07777;
     else if (old.exists)
         mode = old.status.st_mode & 07777;
-    if (auto failure = state.temporary.create(state.path, mode))
+    if (auto failure = state.temporary.create(folder, state.name, mode))
         return failure;
     const int fd = state.temporary.descriptor().get();
     if (auto failure = writeAll(fd, bytes))
@@ -410,15 +446,16 @@ std::error_code PreparedReplacement::prepare(const fs::path& givenPath, std::str
 }
 
 std::error_code PreparedReplacement::commit() {
-    if (!m_state || m_state->temporary.path().empty())
+    if (!m_state || m_state->temporary.name().empty())
         return systemError(EINVAL);
     State& state = *m_state;
-    const auto failure = state.onlyFreeName ? takeFreeName(state.temporary.path(), state.path)
-                                            : renameOver(state.temporary.path(), state.path);
+    const int folder = state.held.descriptor();
+    const auto failure = state.onlyFreeName ? takeFreeName(folder, state.temporary.name(), state.name)
+                                            : renameOver(folder, state.temporary.name(), state.name);
     if (failure)
         return failure;
     state.temporary.renamed();
-    flushFolder(state.folder);
+    flushFolder(folder);
     m_written = state.written;
     m_state.reset();
     return {};
@@ -427,8 +464,11 @@ std::error_code PreparedReplacement::commit() {
 std::error_code replaceFile(const fs::path& path, std::string_view bytes, const FileReplacement& how) {
     // A device or a pipe alone takes the bytes as they come; there is no file to replace.
     const fs::path target = how.regularOnly ? path : resolved(path);
+    CheckedFolder held;
+    if (auto failure = holdFolder(folderOf(target), held))
+        return failure;
     Old old;
-    if (auto failure = examine(target, old, how.regularOnly))
+    if (auto failure = examine(held.descriptor(), target.filename().string(), old, how.regularOnly))
         return failure;
     if (old.exists && !S_ISREG(old.status.st_mode))
         return writeInPlace(target, bytes);

@@ -10,6 +10,12 @@
 // but the user may change; in any other folder the link itself is replaced and the file it names
 // stays untouched, so no one else who may write the folder can aim the write at another file.
 // A write that asks for a regular file alone (regularOnly) follows no link at all.
+//
+// The folder is held as the path names it when the write begins, walked from the root: a link on
+// the way is followed only where no one but the user (or the system) could have placed it
+// (os/CheckedFolder.h), else the write is refused (linkOnTheWay()). The temporary is made, the
+// old file locked and examined, and the rename made in that held folder, whatever its path names
+// meanwhile.
 
 #include "os/FileIdentity.h"
 
@@ -49,6 +55,8 @@ struct FileReplacement {
 std::error_condition notARegularFile();
 // What such a refusal found at the name, as a user reads it: "a symbolic link", "a named pipe", ...
 std::string foundBy(const std::error_code& refusal);
+// The refusal of every write whose folder's path passes a link another user may have placed.
+std::error_code linkOnTheWay();
 // What the name itself holds, as a user reads it: "a symbolic link", "a symbolic link to nothing",
 // "a named pipe", "a folder", "a device", "a socket", "a regular file"; "nothing" when it is free.
 std::string whatIsAt(const std::filesystem::path& path);

@@ -2,6 +2,7 @@
 
 #include "com/Error.h"
 #include "com/Strings.h"
+#include "os/CheckedFolder.h"
 #include "os/FileAppending.h"
 #include "os/FileIdentity.h"
 #include "os/FileReplacement.h"
@@ -113,22 +114,20 @@ bool isLink(const fs::path& path) {
 }
 
 void createFolderChain(const fs::path& folder, fs::perms made) {
-    std::error_code ec;
-    if (made == fs::perms::all) {
-        fs::create_directories(folder, ec);
-        if (ec)
-            failWith(ec, folder);
-        return;
+    // Walked from the root, each folder made with its mode, so none is ever more open than asked
+    // for, and no link another user may have placed on the way is followed.
+    const CheckedFolder held =
+        CheckedFolder::open(folder, true, CheckedFolder::Rule::NoOthersLinks, static_cast<unsigned>(made) & 07777);
+    switch (held.refusal()) {
+    case CheckedFolder::Refusal::None: return;
+    case CheckedFolder::Refusal::OthersMayChange:
+        com::raise(com::err::PathFileAccessError, kFilesSource,
+                   held.part().string() + " is a link that another user may have placed; it was not followed");
+    case CheckedFolder::Refusal::SystemError:
+        failWith(std::error_code(held.error(), std::generic_category()), folder);
+    case CheckedFolder::Refusal::NotUsersOwn: break;
     }
-    // Folder by folder, each made with its mode, so none is ever more open than asked for.
-    fs::path chain;
-    for (const fs::path& part : folder) {
-        chain /= part;
-        if (::mkdir(chain.c_str(), static_cast<mode_t>(made)) != 0 && errno != EEXIST)
-            failWith(std::error_code(errno, std::generic_category()), folder);
-    }
-    if (!folderExists(folder))
-        failWith(std::make_error_code(std::errc::not_a_directory), folder);
+    failWith(std::make_error_code(std::errc::not_a_directory), folder);
 }
 
 std::vector<fs::path> filesOfFolder(const fs::path& folder) {

@@ -54,6 +54,9 @@ public:
     virtual bool SetChangedParameters(const std::string& systemTag, const std::string& parameterPath,
                                       const std::string& parameters) = 0;
     virtual bool SetDeviceType(const std::string& deviceType) = 0;
+    // The stored values the device gives again at every read, by name (IPersistPropertyBag);
+    // none by default.
+    virtual std::vector<std::string> DeviceGivenNames() { return {}; }
 };
 
 } // namespace plinth

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace plinth {
 
 class PropertyBag;
@@ -11,6 +14,10 @@ public:
 
     virtual void ReadProperties(const PropertyBag& bag) = 0;
     virtual void WriteProperties(PropertyBag& bag) = 0;
+    // The names of the data set's values that the device gives again at every read (its running
+    // clock, counters, identity, status, process values): what the frame's store never takes for
+    // a user's work. None: every value is work.
+    virtual std::vector<std::string> DeviceGivenNames() { return {}; }
 };
 
 } // namespace plinth

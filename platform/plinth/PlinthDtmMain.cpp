@@ -204,6 +204,11 @@ void PlinthDtmMain::WriteProperties(PropertyBag& bag) {
     bag.WriteProperty(kDataSetProperty, std::move(dataSet));
 }
 
+std::vector<std::string> PlinthDtmMain::DeviceGivenNames() {
+    const auto p = parameter_.lock();
+    return p ? p->DeviceGivenNames() : std::vector<std::string>{};
+}
+
 // --- communication and release ---
 
 bool PlinthDtmMain::SetCommunication(std::weak_ptr<fdt::IFdtCommunication> communication) {

@@ -258,6 +258,22 @@ TEST(ParameterListManagerJudge, EveryValueEnteredIsJudgedByTheStoreAndNoValueRea
     }
 }
 
+// What the device gives again at every read is the store's knowledge, by each variable's role:
+// a status only a command reads, the running clock and the count of changes (which a command may
+// set, but which move on their own), and the marks its answers set. Configuration a command
+// writes, and the comment only a user gives, are work.
+TEST_F(ParameterListManagerTest, TheDeviceGivenValuesAreKnownByTheirRole) {
+    const Names given = list->DeviceGivenNames();
+    const auto holds = [&](const std::string& name) {
+        return std::find(given.begin(), given.end(), name) != given.end();
+    };
+    for (const char* name : {"ADDITIONAL_STATUS", "CURRENT_TIME_OF_DAY", "CURRENT_DATE", "CONFIG_CHANGE_COUNTER",
+                             "ZEB_DEVICE_UPLOAD", "ZEB_OUTPUT_CURRENT_FIXED"})
+        EXPECT_TRUE(holds(name)) << name;
+    for (const char* name : {"PV_UNIT", "URV", "ZEB_COMMENT", "ZEB_DOCUMENT_LINK", "POLL_ADDR"})
+        EXPECT_FALSE(holds(name)) << name;
+}
+
 TEST_F(ParameterListManagerTest, AFailedStoreEndsTheCallWithoutAnEventAndKeepsWhatWasStored) {
     fdt::DtmVariableList values;
     values.Add(CreateVariable("URV", fdt::fdt_float, 1.5));

@@ -423,6 +423,11 @@ TEST_F(Startup, WriteChecksLeaveNothingBehind) {
     EXPECT_FALSE(os::fileExists(root().path() / "tmpDTM.tst"));
     EXPECT_FALSE(manager->CheckWriteOnPath((root().path() / "missing").string()));
     EXPECT_FALSE(os::folderExists(root().path() / "missing")) << "the check creates no folder";
+    // A full disk lets the probe be made but not written: it goes all the same.
+    os::WriteFaults::failAt(os::WriteFaults::Step::Write, 1, ENOSPC);
+    EXPECT_FALSE(manager->CheckWriteOnPath(root().path().string()));
+    os::WriteFaults::clear();
+    EXPECT_FALSE(os::fileExists(root().path() / "tmpDTM.tst")) << "the probe of a full disk stays";
 
     for (bool dtmFolderThere : {false, true}) {
         SCOPED_TRACE(dtmFolderThere);

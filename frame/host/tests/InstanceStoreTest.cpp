@@ -129,9 +129,8 @@ TEST(InstanceStoreTest, ASaveNeverOverwritesWhatAnotherProgramStoredSinceTheRead
         EXPECT_EQ(failure.has_value(), c.refused);
         if (failure) {
             EXPECT_NE(failure->description().find(mine.fileOf(kTag).string()), std::string::npos) << failure->description();
-            // What was not kept is named: a property that is no data set by its name, one never read as a whole.
-            const std::string unkept = c.storedBefore ? " Not kept: DtmDataSet." : " Not kept: the whole DtmDataSet.";
-            EXPECT_TRUE(failure->description().ends_with(unkept)) << failure->description();
+            // Only values a user gave are named as not kept, never a property: this bag holds none.
+            EXPECT_TRUE(failure->description().ends_with("it was not overwritten.")) << failure->description();
         }
         const auto held = frame::InstanceStore(project).load(kTag);
         ASSERT_TRUE(held);
@@ -205,7 +204,7 @@ TEST(InstanceStoreTest, ARefusedSaveSaysItsCauseAndWhatItDidNotKeep) {
             ASSERT_TRUE(failure);
             std::string cause = c.cause;
             cause.replace(cause.find("%1"), 2, file.string());
-            EXPECT_EQ(failure->description(), cause + " Not kept: DtmDataSet.");
+            EXPECT_EQ(failure->description(), cause);
         }
         if (c.fileStays)
             EXPECT_EQ(os::readFile(file), before);
@@ -228,4 +227,136 @@ TEST(InstanceStoreTest, ASaveOfWhatTheFileHoldsWritesNothing) {
     os::WriteFaults::failAt(os::WriteFaults::Step::Create, 1, ENOSPC);
     EXPECT_FALSE(com::trap([&] { store.save(kTag, kProgId, *read); }));
     EXPECT_EQ(os::WriteFaults::next(os::WriteFaults::Step::Create), ENOSPC) << "no temporary was made";
+}
+
+namespace {
+
+// A data set as the DTM stores it, of text values "NAME", "value" in this order.
+std::string dataSetOf(const std::vector<std::pair<std::string, std::string>>& values) {
+    std::string text = "<FDT xmlns='x-schema:DTMParameterSchema.xml' xmlns:fdt='x-schema:FDTDataTypesSchema.xml'>"
+                       "<DataSet><DtmParameter><Variables name='Persistent'>";
+    for (const auto& [name, value] : values)
+        text += "<fdt:DtmVariable fdt:name='" + name +
+                "'><fdt:Value><fdt:Variant fdt:dataType='ascii'><fdt:StringData fdt:string='" + value +
+                "'/></fdt:Variant></fdt:Value></fdt:DtmVariable>";
+    return text + "</Variables></DtmParameter></DataSet></FDT>";
+}
+
+// One instance's data set: the device's running clock and count of changes with their record of
+// origins, and a comment only a user gives.
+struct Instance {
+    const char* clock = "00:00:00.100";
+    const char* counter = "10";
+    const char* comment = "as read";
+    const char* counterType = "4"; // the record's entry of the counter, as it was read
+
+    plinth::PropertyBag bag() const {
+        const std::string record =
+            std::string("o1;r|7|3|CURRENT_TIME_OF_DAY;r|") + counterType + "|4|CONFIG_CHANGE_COUNTER";
+        return bagOf(dataSetOf({{"CURRENT_TIME_OF_DAY", clock},
+                                {"CONFIG_CHANGE_COUNTER", counter},
+                                {"ZEB_COMMENT", comment},
+                                {"ZEB_VALUE_ORIGINS", record}}));
+    }
+};
+
+const frame::DataSetChanges::DeviceGiven kDeviceGiven{"CURRENT_TIME_OF_DAY", "CONFIG_CHANGE_COUNTER"};
+
+} // namespace
+
+// Two programs open one instance and both store it. What the device gives at every read (the
+// running clock, the count of changes, their record) is nobody's work: a data set that holds
+// nothing else is not written over the other's file and refuses nothing; the other's new clock
+// needs no keeping; a refusal names only the comment a user gave, never the clock or the record.
+TEST(InstanceStoreTest, WhatTheDeviceGivesAtEveryReadIsNoWorkToKeepOrToRefuse) {
+    struct Case {
+        const char* what;
+        std::optional<Instance> other; // what the other program stored after this one read
+        Instance mine;
+        const char* refusal; // the refusal's end; nothing when none
+        const char* held;    // whose comment the file holds after it: "mine", "other" or "as read"
+        const char* clock;   // and whose clock
+    };
+    const Instance otherClock{.clock = "00:00:00.200", .counter = "11", .comment = "as read", .counterType = "7"};
+    const Instance otherComment{.clock = "00:00:00.200", .counter = "10", .comment = "other", .counterType = "4"};
+    const Instance myClock{.clock = "00:00:00.300", .counter = "12", .comment = "as read", .counterType = "5"};
+    const Instance myComment{.clock = "00:00:00.300", .counter = "10", .comment = "mine", .counterType = "4"};
+    const Case cases[] = {
+        {"nobody else stored; the clock ran here", std::nullopt, myClock, nullptr, "as read", "00:00:00.300"},
+        {"the other's clock ran too", otherClock, myClock, nullptr, "as read", "00:00:00.200"},
+        {"the other entered a comment; the clock ran here", otherComment, myClock, nullptr, "other", "00:00:00.200"},
+        {"the other's clock ran; a comment entered here", otherClock, myComment, nullptr, "mine", "00:00:00.300"},
+        {"both entered a comment", otherComment, myComment,
+         "it was not overwritten. Not kept: ZEB_COMMENT = \"mine\".", "other", "00:00:00.200"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path project = testenv::folder().path() / ("device" + std::to_string(++index));
+        frame::InstanceStore(project).save(kTag, kProgId, Instance{}.bag());
+        const frame::InstanceStore store(project);
+        const frame::InstanceStore other(project);
+        ASSERT_TRUE(store.load(kTag));
+        if (c.other) {
+            ASSERT_TRUE(other.load(kTag));
+            other.save(kTag, kProgId, c.other->bag(), kDeviceGiven);
+        }
+        std::string notStored = "unset";
+        const auto failure = com::trap([&] { notStored = store.save(kTag, kProgId, c.mine.bag(), kDeviceGiven); });
+        EXPECT_EQ(failure.has_value(), c.refusal != nullptr);
+        if (failure && c.refusal)
+            EXPECT_TRUE(failure->description().ends_with(c.refusal)) << failure->description();
+        else
+            EXPECT_EQ(notStored, "") << "nothing to tell";
+        const auto held = frame::InstanceStore(project).load(kTag);
+        ASSERT_TRUE(held);
+        const std::string dataSet = held->ReadProperty("DtmDataSet");
+        EXPECT_NE(dataSet.find("fdt:name='ZEB_COMMENT'><fdt:Value><fdt:Variant fdt:dataType='ascii'><fdt:StringData "
+                               "fdt:string='" + std::string(c.held) + "'"),
+                  std::string::npos)
+            << dataSet;
+        EXPECT_NE(dataSet.find(std::string("fdt:string='") + c.clock + "'"), std::string::npos) << dataSet;
+    }
+}
+
+// A project on media that cannot be written (read-only, full): a data set that holds only what
+// the device gives at every read refuses nothing; the store answers why it was not stored, for
+// the user to hear once, and the file stays. A comment entered there is refused, named alone.
+TEST(InstanceStoreTest, AProjectThatCannotBeWrittenRefusesNoSaveOfTheDevicesValuesAlone) {
+    struct Case {
+        const char* what;
+        os::WriteFaults::Step step;
+        int error;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"a read-only file system", os::WriteFaults::Step::Create, EROFS,
+         "The file %1 could not be written: Read-only file system."},
+        {"a full disk", os::WriteFaults::Step::Write, ENOSPC,
+         "The file %1 could not be written: No space left on device."},
+    };
+    const Instance myClock{.clock = "00:00:00.300", .counter = "12", .comment = "as read", .counterType = "5"};
+    const Instance myComment{.clock = "00:00:00.300", .counter = "10", .comment = "mine", .counterType = "4"};
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path project = testenv::folder().path() / ("media" + std::to_string(++index));
+        frame::InstanceStore(project).save(kTag, kProgId, Instance{}.bag());
+        const frame::InstanceStore store(project);
+        const fs::path file = store.fileOf(kTag);
+        ASSERT_TRUE(store.load(kTag));
+        const std::string before = os::readFile(file);
+        std::string cause = c.cause;
+        cause.replace(cause.find("%1"), 2, file.string());
+
+        os::WriteFaults::failEvery(c.step, c.error);
+        std::string notStored;
+        EXPECT_FALSE(com::trap([&] { notStored = store.save(kTag, kProgId, myClock.bag(), kDeviceGiven); }));
+        EXPECT_EQ(notStored, cause);
+        const auto failure = com::trap([&] { store.save(kTag, kProgId, myComment.bag(), kDeviceGiven); });
+        os::WriteFaults::clear();
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->description(), cause + " Not kept: ZEB_COMMENT = \"mine\".");
+        EXPECT_EQ(os::readFile(file), before);
+    }
 }

@@ -19,7 +19,7 @@ TEST(InterruptionDeathTest, ASignalEndsTheRunWithItsExitCodeAndLeavesNoProjectFo
         const char* name;
         int signal;
         int exitCode;
-    } cases[] = {{"SIGINT", SIGINT, 130}, {"SIGTERM", SIGTERM, 143}};
+    } cases[] = {{"SIGINT", SIGINT, 130}, {"SIGTERM", SIGTERM, 143}, {"SIGHUP", SIGHUP, 129}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::filesystem::path parent = testenv::folder().path() / c.name;

@@ -29,21 +29,36 @@ std::vector<std::string> refusalsIn(const std::string& text) {
     return refusals;
 }
 
-// A page run (page 101, a comment typed, OK) on a kept project whose disk is full: the set-up's
-// refused save is told under "--- set-up ---", the comment's once by name, no refusal twice, and
-// the run fails saying that the data set was not saved.
-TEST(RefusedSave, APageRunOnAFullDiskTellsEachRefusedSaveOnceAndFails) {
+// The lines of the text that tell a data set without a user's work was not stored.
+std::vector<std::string> unstoredIn(const std::string& text) {
+    std::vector<std::string> notices;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (frame::FdtFrame::tellsUnstoredValues(line))
+            notices.push_back(line);
+    return notices;
+}
+
+// A kept project, stored by a first run.
+frame::HostJob keptProject(const std::string& name) {
     frame::registerProgramClasses();
+    frame::HostJob job;
+    job.project = (testenv::folder().path() / name).string();
+    std::ostringstream setUp;
+    frame::HostSession stored(job, setUp);
+    stored.open();
+    EXPECT_TRUE(stored.close()) << setUp.str();
+    return job;
+}
+
+// A page run (page 101, a comment typed, OK) on a kept project whose disk is full: the set-up
+// held only what the device gave, so its save refuses nothing and the user hears once, under
+// "--- set-up ---", that it was not stored; the comment's save is refused once, by name, no
+// refusal twice, and the run fails saying that the data set was not saved.
+TEST(RefusedSave, APageRunOnAFullDiskTellsEachRefusedSaveOnceAndFails) {
     os::testing::TempFolder serviceEntries; // empty: the DTM runs on its defaults
     os::testing::EnvironmentScope serviceEntriesPath{"ServiceEntriesPath", serviceEntries.path().string()};
-    frame::HostJob job;
-    job.project = (testenv::folder().path() / "project").string();
-    {
-        std::ostringstream setUp;
-        frame::HostSession stored(job, setUp);
-        stored.open();
-        ASSERT_TRUE(stored.close()) << setUp.str();
-    }
+    const frame::HostJob job = keptProject("project");
     const std::string file = job.project + "/HART-1.dtm.xml";
 
     os::WriteFaults::failEvery(os::WriteFaults::Step::Write, ENOSPC);
@@ -61,17 +76,53 @@ TEST(RefusedSave, APageRunOnAFullDiskTellsEachRefusedSaveOnceAndFails) {
     EXPECT_EQ(outcome, frame::PageView::Outcome::Failed);
     EXPECT_EQ(session.whyStillOpen(), "the data set of [HART-1] was not saved; the DTM stays open with it");
     const std::string told = out.str();
-    const std::string lead = "Error [HART-1]: the data set could not be saved: The file " + file +
-                             " could not be written: No space left on device. Not kept: ";
-    EXPECT_NE(told.find("--- set-up ---\n" + lead), std::string::npos) << told;
-    const auto refusals = refusalsIn(told);
-    EXPECT_EQ(std::count_if(refusals.begin(), refusals.end(),
-                            [](const std::string& line) { return line.find("ZEB_COMMENT = \"by full\"") != std::string::npos; }),
-              1)
+    const std::string cause = "The file " + file + " could not be written: No space left on device.";
+    EXPECT_NE(told.find("--- set-up ---\nNotice [HART-1]: the values the device gave in this run were not stored; "
+                        "no value a user gave was lost: " + cause + "\n"),
+              std::string::npos)
         << told;
-    for (const std::string& refusal : refusals)
-        EXPECT_EQ(std::count(refusals.begin(), refusals.end(), refusal), 1) << "told twice: " << refusal;
+    EXPECT_EQ(unstoredIn(told).size(), 1u) << told;
+    const auto refusals = refusalsIn(told);
+    ASSERT_EQ(refusals.size(), 1u) << told;
+    EXPECT_EQ(refusals.front(), "Error [HART-1]: the data set could not be saved: " + cause +
+                                    " Not kept: ZEB_COMMENT = \"by full\".");
     os::WriteFaults::clear();
+}
+
+// Runs that only look (a page opened and closed, the documentation) on a project that cannot be
+// written: what they read of the device again is no work of the user's, so nothing is refused,
+// the user hears once that it was not stored, and the run ends well.
+TEST(RefusedSave, ARunThatOnlyLooksAtAProjectThatCannotBeWrittenEndsWell) {
+    os::testing::TempFolder serviceEntries;
+    os::testing::EnvironmentScope serviceEntriesPath{"ServiceEntriesPath", serviceEntries.path().string()};
+    struct Case {
+        const char* what;
+        os::WriteFaults::Step step;
+        int error;
+    };
+    const Case cases[] = {
+        {"a full disk", os::WriteFaults::Step::Write, ENOSPC},
+        {"a read-only file system", os::WriteFaults::Step::Create, EROFS},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const frame::HostJob job = keptProject("looked" + std::to_string(++index));
+        os::WriteFaults::failEvery(c.step, c.error);
+        std::ostringstream out;
+        frame::HostSession session(job, out);
+        frame::PageJob page;
+        page.functionId = 101;
+        testing::internal::CaptureStdout();
+        const auto outcome = frame::PageView(session, page).run();
+        testing::internal::GetCapturedStdout();
+        os::WriteFaults::clear();
+
+        EXPECT_EQ(outcome, frame::PageView::Outcome::Shown);
+        EXPECT_EQ(session.whyStillOpen(), "");
+        EXPECT_EQ(refusalsIn(out.str()), std::vector<std::string>{}) << out.str();
+        EXPECT_EQ(unstoredIn(out.str()).size(), 1u) << out.str();
+    }
 }
 
 } // namespace

@@ -4,6 +4,10 @@
 # a folder, a link to a file outside the project, a link to nothing, a named pipe. The run tells the
 # refusal once, with its cause and what it did not keep (a page run's quiet set-up included), ends
 # with exit code 1, and leaves what stands there as it was: nothing is followed or written into.
+# A data set read from the file it could not store again (held, or a link out) holds no work of
+# the user's until a comment is typed: its save refuses nothing, held by another program it says
+# nothing, and else the run says once that the device's values were not stored; a run that only
+# looked (the documentation) then ends with 0.
 #   page           page 101, a comment typed and OK: the stored instance
 #   documentation  documentation 102: the stored instance
 #   filebar        the file bar's Import and Save: the device type's command definitions
@@ -79,7 +83,15 @@ elseif(OBSTACLE STREQUAL "pipe")
   set(kind "a named pipe")
 endif()
 
-run_program(1 ${holder} "${PROGRAM}" --project "${FOLDER}" ${edit})
+set(expected_exit 1)
+set(read_before OFF)
+if(NOT ROAD STREQUAL "filebar" AND (OBSTACLE STREQUAL "held" OR OBSTACLE STREQUAL "link"))
+  set(read_before ON)
+  if(ROAD STREQUAL "documentation")
+    set(expected_exit 0)
+  endif()
+endif()
+run_program(${expected_exit} ${holder} "${PROGRAM}" --project "${FOLDER}" ${edit})
 if(ROAD STREQUAL "filebar")
   if(OBSTACLE STREQUAL "held")
     set(told "Message: The file is in use by another program. The definitions were not saved.\n")
@@ -94,9 +106,27 @@ else()
   else()
     set(told "Error [HART-1]: the data set could not be saved: ${target} is ${kind}, not a regular file; nothing was written there. Not kept: ")
   endif()
-  # The quiet set-up's refusal is the user's to read, and each refusal is told once.
-  expect_text("${out}" "--- set-up ---\n${told}")
-  expect_text("${err}" "pandev-frame: the data set of [HART-1] was not saved; the DTM stays open with it\n")
+  set(unstored "Notice [HART-1]: the values the device gave in this run were not stored; no value a user gave was lost: ")
+  count_of("${out}" "${unstored}" unstored_times)
+  if(read_before)
+    # What the device gave is no refusal: said once when it could not be stored, not at all when
+    # another program holds the file.
+    if(OBSTACLE STREQUAL "link")
+      expect_text("${out}" "${unstored}${target} is ${kind}, not a regular file; nothing was written there.\n")
+      set(told_unstored 1)
+    else()
+      set(told_unstored 0)
+    endif()
+    if(NOT unstored_times EQUAL told_unstored)
+      message(FATAL_ERROR "the device's values were told unstored ${unstored_times} times:\n${out}")
+    endif()
+  else()
+    # The quiet set-up's refusal is the user's to read, and each refusal is told once.
+    expect_text("${out}" "--- set-up ---\n${told}")
+  endif()
+  if(expected_exit EQUAL 1)
+    expect_text("${err}" "pandev-frame: the data set of [HART-1] was not saved; the DTM stays open with it\n")
+  endif()
   # (A list of lines: the lines' own ";" go first.)
   string(REPLACE ";" "," lines "${out}")
   string(REGEX MATCHALL "Error \\[HART-1\\]: the data set could not be saved: [^\n]*" refusals "${lines}")
@@ -108,9 +138,12 @@ else()
     endif()
     list(APPEND seen "${refusal}")
   endforeach()
-  # The comment is named among what was not kept, once (or it goes with the whole data set).
-  if(ROAD STREQUAL "page" AND (OBSTACLE STREQUAL "held" OR OBSTACLE STREQUAL "link"))
+  # The comment is named among what was not kept, once; a run that only looked refuses nothing.
+  if(ROAD STREQUAL "page" AND read_before)
     count_of("${out}" "ZEB_COMMENT = \"by mine\"" times)
+  elseif(read_before)
+    list(LENGTH refusals refused)
+    math(EXPR times "${refused} + 1")
   else()
     set(times 1)
   endif()

@@ -17,19 +17,30 @@
 #             write over the file it never read.
 #   held      the import road while another program holds the file's lock (flock -s) for the
 #             whole pair: every save is refused as in use, told once, and the run ends with 1.
+#   failedimport  two file bars whose search finds a file that is XML but no definitions document
+#             (<Texts><T>initial</T></Texts>); each imports its text and saves: neither may write
+#             over that file unasked, nor may both say they saved.
+#   view      two runs of the stored instance that only look: the documentation (documentation
+#             102) and a page opened and closed (page 101); what they read again of the device is
+#             no work: neither is refused, neither ends with 1.
+#   viewedit  one run enters a comment (page 101, OK) beside one that only looks (documentation
+#             102): the comment is never lost, and the view never ends with 1.
+#   page102   two runs of page 102, one changing the descriptor, one the message, both OK: a
+#             refusal is told once, and a run whose change was not stored ends with 1.
 # Every save lands, is refused, or is asked about ("... changed by another program ... Overwrite it?").
 # A save is lost when it landed, the file does not hold its text, and the other run neither read
 # that text nor was asked. A pair saved unasked twice when both runs started from the file as it
 # was before the pair (the import road: both loaded it; the others: the file lacks a text) and both
 # said they saved without a question. A refused instance save names its own text ("Not kept:
-# ..."), and no refusal is told twice. Prints per road: pairs run, landed, refused, asked, lost, pairs saved unasked twice.
+# ..."), and no refusal is told twice. Prints per road: pairs run, landed, refused, asked, lost, pairs
+# saved unasked twice, refusals told twice and view-only runs that ended with 1.
 set -u
 shopt -s extglob
 program=$1
 pairs=$2
 shift 2
 roads=("$@")
-((${#roads[@]})) || roads=(import load load122 load120 designer instance failedload held)
+((${#roads[@]})) || roads=(import load load122 load120 designer instance failedload held failedimport view viewedit page102)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
@@ -54,11 +65,13 @@ runPair() { # command lines in $cmd_a and $cmd_b (arrays)
   wait $second; code_b=$?
   for run in a b; do
     local code=$([[ $run == a ]] && echo $code_a || echo $code_b)
-    # A refused save is told once, naming its file or its cause; the same line twice is no news.
-    if [[ -n $(grep -e 'could not be saved' -e 'were not saved' -e 'Another definition file' "$work/$run.out" |
-      sort | uniq -d) ]]; then
+    # A refused save is told once, naming its file or its cause; the same cause twice is no news,
+    # whatever else the second telling names.
+    if [[ -n $(grep -e 'could not be saved' -e 'were not saved' -e 'Another definition file' -e 'were not stored' \
+      "$work/$run.out" | sed 's/ Not kept: .*//' | sort | uniq -d) ]]; then
       echo "$road pair $pair: run $run told a refusal twice:"
-      grep -e 'could not be saved' -e 'were not saved' -e 'Another definition file' "$work/$run.out"; exit 1
+      grep -e 'could not be saved' -e 'were not saved' -e 'Another definition file' -e 'were not stored' "$work/$run.out"
+      toldTwice=$((toldTwice + 1))
     fi
     if ((code != 0 && code != 1)); then
       echo "$road pair $pair: run $run ended with exit code $code"; cat "$work/$run.out"; exit 1
@@ -76,10 +89,10 @@ storedDataSet() {
 }
 
 for road in "${roads[@]}"; do
-  landed=0 refused=0 asked=0 lost=0 twice=0
+  landed=0 refused=0 asked=0 lost=0 twice=0 toldTwice=0 viewFailed=0
   newProject "$road"
   case $road in
-  import | load | held)
+  import | load | held | failedimport)
     target=$project/DTM/HART/250_1_1_9_cmd.xml
     # Each run's text and the base differ in length, so the size the other's search read tells
     # whose file it was.
@@ -114,7 +127,7 @@ for road in "${roads[@]}"; do
     [[ -f $target ]] || { echo "$road: the base file was not written"; exit 1; }
     cp "$target" "$work/base"
     ;;
-  instance)
+  instance | view | viewedit | page102)
     target=$project/HART-1.dtm.xml
     ;;
   failedload)
@@ -126,10 +139,15 @@ for road in "${roads[@]}"; do
     printf 'These are no definitions: no XML document, so the search of a file bar loads none.\n' >"$work/base"
     ;;
   esac
+  # The file of XML that holds no definitions, as the DTM's load of its own commands refuses it.
+  if [[ $road == failedimport ]]; then
+    printf '<Texts><T>initial</T></Texts>\n' >"$work/base"
+    size[base]=$(stat -c %s "$work/base") loaded[base]=$(stat -c %s "$work/base")
+  fi
   for ((pair = 1; pair <= pairs; ++pair)); do
     p=$(printf '%04d' $pair)
     case $road in
-    import | failedload | held)
+    import | failedload | held | failedimport)
       restore
       for run in a b; do text $run $p >"$work/$run.xml"; done
       cmd_a=("$program" --project "$project" filebar cmd --import "$work/a.xml" --save)
@@ -160,6 +178,18 @@ for road in "${roads[@]}"; do
       cmd_a=("$program" --project "$project" page 101 --type "txtComment=by a $p" --press OK)
       cmd_b=("$program" --project "$project" page 102 --type "txtLongTag=by b $p" --press OK)
       ;;
+    view)
+      cmd_a=("$program" --project "$project" documentation 102)
+      cmd_b=("$program" --project "$project" page 101)
+      ;;
+    viewedit)
+      cmd_a=("$program" --project "$project" page 101 --type "txtComment=by a $p" --press OK)
+      cmd_b=("$program" --project "$project" documentation 102)
+      ;;
+    page102)
+      cmd_a=("$program" --project "$project" page 102 --type "txtDescriptor=DESC A $p" --press OK)
+      cmd_b=("$program" --project "$project" page 102 --type "txtMessage=MESSAGE B $p" --press OK)
+      ;;
     esac
     holder=
     if [[ $road == held ]]; then
@@ -170,24 +200,65 @@ for road in "${roads[@]}"; do
     fi
     runPair
     [[ -n $holder ]] && { kill "$holder"; wait "$holder" 2>/dev/null; }
-    if [[ $road == instance ]]; then held=$(storedDataSet); else held=$(cat "$target" 2>/dev/null); fi
+    if [[ $road == @(instance|view|viewedit|page102) ]]; then held=$(storedDataSet); else held=$(cat "$target" 2>/dev/null); fi
+    # A run that only looked ends with 0, refused nothing, whatever the other did.
+    if [[ $road == @(view|viewedit) ]]; then
+      for run in a b; do
+        [[ $road == viewedit && $run == a ]] && continue
+        code=$([[ $run == a ]] && echo $code_a || echo $code_b)
+        if ((code != 0)) || grep -q 'could not be saved' "$work/$run.out"; then
+          viewFailed=$((viewFailed + 1))
+          echo "$road pair $pair: run $run only looked and ended with $code:"
+          grep -e 'could not be saved' -e 'were not stored' "$work/$run.out"
+        fi
+      done
+    fi
+    if [[ $road == view ]]; then
+      landed=$((landed + (code_a == 0) + (code_b == 0)))
+      continue
+    fi
+    # A page 102 run that ended with 0 stored its change: a refusal ends it with 1.
+    if [[ $road == page102 ]]; then
+      for run in a b; do
+        code=$([[ $run == a ]] && echo $code_a || echo $code_b)
+        mine=$([[ $run == a ]] && echo "DESC A $p" || echo "MESSAGE B $p")
+        if ((code == 0)); then
+          landed=$((landed + 1))
+          if [[ $held != *"$mine"* ]]; then
+            lost=$((lost + 1))
+            echo "$road pair $pair: run $run ended with 0, and its change is not stored"
+          fi
+        else
+          refused=$((refused + 1))
+          if ! grep 'could not be saved' "$work/$run.out" | grep -q "Not kept: .*$mine"; then
+            echo "$road pair $pair: run $run did not name what it did not keep:"
+            grep 'could not be saved' "$work/$run.out"
+            failed=1
+          fi
+        fi
+      done
+      continue
+    fi
     unasked=0
     for run in a b; do
       other=$([[ $run == a ]] && echo b || echo a)
       code=$([[ $run == a ]] && echo $code_a || echo $code_b)
       out=$work/$run.out
-      if [[ $road == instance ]]; then
+      if [[ $road == viewedit && $run == b ]]; then
+        continue
+      fi
+      if [[ $road == @(instance|viewedit) ]]; then
         # The run's last save, as it closed, landed: what a refusal before it did not keep, it did.
         saved=$([[ $code == 0 ]] && echo yes)
         mine="by $run $p"
       else
         saved=$(grep -q -e '^SaveXmlFile: True' -e '^--- written ' "$out" && echo yes)
-        mine=$([[ $road == import || $road == load || $road == failedload || $road == held ]] &&
+        mine=$([[ $road == @(import|load|failedload|held|failedimport) ]] &&
           echo "name=\"$run\" pair=\"$p\"" || echo "by $run $p")
       fi
       # A file bar run whose save was refused says so in its exit code (an editor's run may save at
       # its close, asked, what its save step could not).
-      if [[ $road == @(import|load|failedload|held) && $saved != yes ]] && ! grep -q 'Overwrite it?' "$out" &&
+      if [[ $road == @(import|load|failedload|held|failedimport) && $saved != yes ]] && ! grep -q 'Overwrite it?' "$out" &&
         ((code == 0)); then
         echo "$road pair $pair: run $run saved nothing and ended with exit code 0"
         failed=1
@@ -201,15 +272,19 @@ for road in "${roads[@]}"; do
         asked=$((asked + 1))
       elif [[ $saved == yes ]]; then
         landed=$((landed + 1))
-        if [[ $road != import && $road != load ]] ||
+        # (A search whose file gave the bar no text loaded nothing: it started from the file as it was.)
+        if [[ $road != @(import|load|failedimport) ]] ||
+          [[ $road == failedimport && -z $(grep "^LoadButtonClick(" "$out") ]] ||
           [[ $(grep "^LoadButtonClick(" "$out" | tail -n 1) == "LoadButtonClick($target, "@(${size[base]}|${loaded[base]})" bytes)" ]]; then
           unasked=$((unasked + 1))
         fi
       else
         refused=$((refused + 1))
+        # A comment beside a run that only looked is refused only for another cause than that run.
+        [[ $road == viewedit ]] && { echo "$road pair $pair: run $run was refused:"; cat "$out"; }
         # A refused instance save names what it did not keep, its own text among it (a later save
         # refused for another cause says so again; the same refusal is never told twice, above).
-        if [[ $road == instance ]] && ! grep 'could not be saved' "$out" | tail -n 1 | grep -q "Not kept: .*\"$mine\""; then
+        if [[ $road == @(instance|viewedit) ]] && ! grep 'could not be saved' "$out" | tail -n 1 | grep -q "Not kept: .*\"$mine\""; then
           echo "$road pair $pair: run $run did not name once what it did not keep:"
           grep 'could not be saved' "$out"
           failed=1
@@ -224,7 +299,7 @@ for road in "${roads[@]}"; do
       # Overwritten: by a run that was asked, or that read this text (a run that reads the other's
       # file keeps its text when it loads and edits it; the import road tells it by the size read).
       grep -q 'Overwrite it?' "$work/$other.out" && continue
-      if [[ $road == import || $road == load ]] &&
+      if [[ $road == @(import|load|failedimport) ]] &&
         grep -q -E "^LoadButtonClick\($target, (${size[$run]}|${loaded[$run]}) bytes\)" "$work/$other.out"; then
         continue
       fi
@@ -233,14 +308,15 @@ for road in "${roads[@]}"; do
     done
     # Both started from the file as it was and both said they saved unasked: the file keeps one.
     # (The instance road tells it by the comment alone: the long tag is the device's, see above.)
-    if [[ $road == instance ]]; then kept=$([[ $held == *"by a $p"* ]] && echo yes)
+    if [[ $road == @(instance|viewedit) ]]; then kept=$([[ $held == *"by a $p"* ]] && echo yes)
     else kept=$([[ $held == *"by a $p"* && $held == *"by b $p"* ]] && echo yes); fi
-    if ((unasked == 2)) && { [[ $road == import || $road == load ]] || [[ $kept != yes ]]; }; then
+    if ((unasked == 2)) && { [[ $road == @(import|load|failedimport) ]] || [[ $kept != yes ]]; }; then
       twice=$((twice + 1))
       echo "$road pair $pair: both runs said they saved, unasked"
     fi
   done
-  echo "$road: $pairs pairs: $landed saves landed, $refused refused, $asked asked, $lost lost, $twice saved unasked twice"
-  ((lost == 0 && twice == 0)) || failed=1
+  echo "$road: $pairs pairs: $landed saves landed, $refused refused, $asked asked, $lost lost, $twice saved unasked twice," \
+    "$toldTwice refusals told twice, $viewFailed view-only runs ended with 1"
+  ((lost == 0 && twice == 0 && toldTwice == 0 && viewFailed == 0)) || failed=1
 done
 exit $failed

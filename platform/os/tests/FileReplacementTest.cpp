@@ -245,6 +245,62 @@ TEST(FileReplacement, ALinkIsWrittenThroughOnlyInAFolderNoOneElseMayChange) {
     ::umask(previous);
 }
 
+// The folders on the way to a written file follow the rule of the file's own link: a link among
+// them is followed only where no one but the user could have placed it; a link another user may
+// have placed (in a folder everyone may write, or in another user's folder) refuses the write and
+// the folder making alike, and nothing is made or written where it points.
+TEST(FileReplacement, AFolderOnTheWayThatAnotherUserMayHaveLinkedIsNotFollowed) {
+    struct Case {
+        const char* what;
+        fs::perms mode;   // of the folder that holds the link
+        bool anotherOwner; // that folder, or the link in it, is another user's
+        bool followed;
+    };
+    std::vector<Case> cases = {
+        {"the user's link in the user's own folder", fs::perms(0700), false, true},
+        {"a link in a folder the group may write", fs::perms(0770), false, false},
+    };
+    if (::geteuid() == 0) { // only an administrator can give a folder or a link away
+        cases.push_back({"another user's link in a folder everyone may write (sticky)", fs::perms(01777), true, false});
+        cases.push_back({"a link in another user's folder", fs::perms(0755), true, false});
+    }
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path base = testenv::folder().path() / ("way" + std::to_string(++index));
+        const fs::path chosen = base / "chosen";
+        const fs::path shared = base / "shared";
+        fs::create_directories(chosen / "DTM");
+        fs::create_directories(shared);
+        const fs::path project = shared / "project";
+        fs::create_symlink(chosen, project);
+        fs::permissions(shared, c.mode);
+        if (c.anotherOwner) {
+            ASSERT_EQ(::lchown(project.c_str(), 65534, 65534), 0);
+            if (c.mode == fs::perms(0755)) {
+                ASSERT_EQ(::lchown(shared.c_str(), 65534, 65534), 0);
+            }
+        }
+
+        const auto written = os::replaceFile(project / "HART-1.dtm.xml", "data set");
+        const auto made = com::trap([&] { os::createFolderChain(project / "DTM" / "HART"); });
+        if (c.followed) {
+            EXPECT_FALSE(written) << written.message();
+            EXPECT_FALSE(made);
+            EXPECT_EQ(os::readFile(chosen / "HART-1.dtm.xml"), "data set");
+            EXPECT_TRUE(fs::is_directory(chosen / "DTM" / "HART"));
+        } else {
+            EXPECT_EQ(written, os::linkOnTheWay());
+            ASSERT_TRUE(made);
+            EXPECT_EQ(made->description(),
+                      project.string() + " is a link that another user may have placed; it was not followed");
+            EXPECT_EQ(entriesOf(chosen), std::vector<std::string>{"DTM"}) << "nothing written, no temporary left";
+            EXPECT_EQ(entriesOf(chosen / "DTM"), std::vector<std::string>{}) << "no folder made there";
+        }
+        fs::permissions(shared, fs::perms(0700));
+    }
+}
+
 // A writer killed in the middle of its write leaves its temporary behind; that one already has the
 // mode the file will have, so a private file's content is never readable by others on the way.
 // The kill here is the one a file-size limit sends to a writer that crosses it.
