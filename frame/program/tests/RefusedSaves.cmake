@@ -1,9 +1,10 @@
-# cmake -DPROGRAM=<pandev-frame> -DFOLDER=<project> -DROAD=<page|documentation|filebar>
+# cmake -DPROGRAM=<pandev-frame> -DFOLDER=<project> -DROAD=<main|page|documentation|filebar>
 #       -DOBSTACLE=<held|folder|link|dangling|pipe> -P RefusedSaves.cmake
 # A save meets what stands at its file's name in a kept project: another program's lock (flock -s),
 # a folder, a link to a file outside the project, a link to nothing, a named pipe. The run tells the
 # refusal once, with its cause and what it did not keep (a page run's quiet set-up included), ends
 # with exit code 1, and leaves what stands there as it was: nothing is followed or written into.
+#   main           the main job (its upload changes the data set): the stored instance
 #   page           page 101, a comment typed and OK: the stored instance
 #   documentation  documentation 102: the stored instance
 #   filebar        the file bar's Import and Save: the device type's command definitions
@@ -44,7 +45,9 @@ if(ROAD STREQUAL "filebar")
   set(edit filebar cmd --import "${definitions}" --save)
 else()
   set(target "${FOLDER}/HART-1.dtm.xml")
-  if(ROAD STREQUAL "page")
+  if(ROAD STREQUAL "main")
+    set(edit)
+  elseif(ROAD STREQUAL "page")
     set(edit page 101 --type "txtComment=by mine" --press OK)
   else()
     set(edit documentation 102)
@@ -95,7 +98,11 @@ else()
     set(told "Error [HART-1]: the data set could not be saved: ${target} is ${kind}, not a regular file; nothing was written there. Not kept: ")
   endif()
   # The quiet set-up's refusal is the user's to read, and each refusal is told once.
-  expect_text("${out}" "--- set-up ---\n${told}")
+  if(ROAD STREQUAL "main")
+    expect_text("${out}" "${told}")
+  else()
+    expect_text("${out}" "--- set-up ---\n${told}")
+  endif()
   expect_text("${err}" "pandev-frame: the data set of [HART-1] was not saved; the DTM stays open with it\n")
   # (A list of lines: the lines' own ";" go first.)
   string(REPLACE ";" "," lines "${out}")
