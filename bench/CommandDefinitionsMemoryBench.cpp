@@ -84,8 +84,8 @@ std::shared_ptr<Main> openDtm(bool withDefinitions)
     main->InitNew("");
     if (withDefinitions) {
         main->DtmKernel()->ResourceServer()->SetLanguageId(kFileLanguage);
-        int16_t manufacturer = 38;
-        int16_t type = 201;
+        int32_t manufacturer = 38;
+        int32_t type = 201;
         parameters(main)->GenericCommandManager()->SetDeviceType(manufacturer, type, "5.1");
     }
     return main;

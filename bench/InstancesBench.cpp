@@ -259,8 +259,8 @@ struct Project {
     void openThenType(const std::string& tag)
     {
         host->OpenDtm(PandevDtm::Main::ProgId, tag, firstType);
-        int16_t manufacturer = kManufacturer;
-        int16_t type = kDeviceType;
+        int32_t manufacturer = kManufacturer;
+        int32_t type = kDeviceType;
         parametersOf(tag)->GenericCommandManager()->SetDeviceType(manufacturer, type, "5.1");
     }
 
@@ -274,8 +274,8 @@ struct Project {
         const auto dtm = std::dynamic_pointer_cast<fdt::IDtm>(object);
         if (!dtm->Environment(tag, host) || !dtm->InitNew("") || !dtm->Config(frame::UserInformation{}.document()))
             return;
-        int16_t manufacturer = kManufacturer;
-        int16_t type = kDeviceType;
+        int32_t manufacturer = kManufacturer;
+        int32_t type = kDeviceType;
         parametersOf(tag)->GenericCommandManager()->SetDeviceType(manufacturer, type, "5.1");
     }
 

@@ -18,8 +18,11 @@
 // The device's message is changed before each upload (as a hand-held would change it between two
 // uploads), so that every upload changes the data set and ends in the frame storing it: the time
 // of day the device's clock gives changes no value the data set keeps. save_per_upload is that
-// save alone (scaled to the baseline's speed in the upload's rounds), share_without_save_to_baseline the share less it, and store_per_upload the
-// frame's part of that save: the bag the DTM wrote, stored as the instance's file (scaled likewise).
+// save alone (scaled to the baseline's speed in the upload's rounds), share_without_save_to_baseline
+// the share less it, and store_per_upload the frame's part of that save: the bag the DTM wrote,
+// stored as the instance's file (scaled likewise). Both are taken of a data set that changed since
+// the file was written, as after an upload (the bags of two uploads, each with the other message,
+// in turns): the frame writes nothing when its file already holds the bag.
 // share_without_store is the DTM's share less that store alone, over the baseline: the DTM's own
 // work, its part of the save included. The store is taken off as often as uploads end in one
 // (stored_part, counted on a few untimed uploads, each of them changing the message as the timed
@@ -152,8 +155,6 @@ struct FramedDtm {
         device->profile().message = ++uploads % 2 ? "CHANGED FOR UPLOAD A" : "CHANGED FOR UPLOAD B";
         return host->UploadDataSet(kTag).value_or(false);
     }
-    // What ends each upload: the data set changed, so the frame stores it.
-    void save() { host->SaveDtm(kTag); }
     // The bag the DTM writes at a save, and the frame storing it.
     plinth::PropertyBag bag() {
         plinth::PropertyBag written;
@@ -161,6 +162,26 @@ struct FramedDtm {
         return written;
     }
     void store(const plinth::PropertyBag& written) { host->store().save(kTag, PandevDtm::Main::ProgId, written); }
+    // The bags of the data set as two uploads in a row left it (each with the other message),
+    // for the save and the store alone: the frame writes no file that already holds the bag it is
+    // given, so each is stored in turns with the other, and every store writes the file, as the
+    // store that ends an upload that changed the data set does.
+    void takeTwoBags() {
+        upload();
+        bags[0] = bag();
+        upload();
+        bags[1] = bag();
+    }
+    // What ends each upload: the data set changed, so the DTM writes its bag and the frame stores
+    // it (the other upload's bag every second time, which costs the same).
+    void save() {
+        const plinth::PropertyBag written = bag();
+        store(++saves % 2 ? bags[0] : written);
+    }
+    // The frame's part of that save alone.
+    void storeChanged() { store(bags[++saves % 2 ? 0 : 1]); }
+    plinth::PropertyBag bags[2];
+    long saves = 0;
     // The part of uploads that end in the frame storing the instance's file: the file's stamp
     // looked at around each of a few uploads, none of them timed.
     double storedPart(int uploads) {
@@ -244,14 +265,14 @@ void measureUpload(benchmark::State& state, FramedDtm& dtm, Baseline&& baseline)
     state.counters["share_to_baseline"] = (times.measuredSeconds - times.baselineSeconds) / times.baselineSeconds;
     state.counters["ratio_to_baseline"] = times.measuredSeconds / times.baselineSeconds;
     // The share without the save that ends each upload: the save alone, in turns with the baseline.
+    dtm.takeTwoBags();
     const bench::TurnTimes saves =
         bench::timesInTurns([&] { dtm.save(); }, [&] { benchmark::DoNotOptimize(baseline().upload()); }, 20, 0.5);
     const double savePerUpload = saves.measuredSeconds / saves.rounds * times.baselineSeconds / times.rounds /
                                  (saves.baselineSeconds / saves.rounds);
     state.counters["save_per_upload"] = savePerUpload;
-    const plinth::PropertyBag bag = dtm.bag();
     const bench::TurnTimes stores =
-        bench::timesInTurns([&] { dtm.store(bag); }, [&] { benchmark::DoNotOptimize(baseline().upload()); }, 20, 0.5);
+        bench::timesInTurns([&] { dtm.storeChanged(); }, [&] { benchmark::DoNotOptimize(baseline().upload()); }, 20, 0.5);
     const double storePerUpload = stores.measuredSeconds / stores.rounds * times.baselineSeconds / times.rounds /
                                   (stores.baselineSeconds / stores.rounds);
     state.counters["store_per_upload"] = storePerUpload;

@@ -54,8 +54,8 @@ struct Dtm {
         main->Environment("TAG", {});
         main->InitNew("");
         main->DtmKernel()->ResourceServer()->SetLanguageId(kFileLanguage);
-        int16_t manufacturer = 38;
-        int16_t type = 201;
+        int32_t manufacturer = 38;
+        int32_t type = 201;
         parameters()->GenericCommandManager()->SetDeviceType(manufacturer, type, "5.1");
     }
     ~Dtm() { main->PrepareToRelease(); }

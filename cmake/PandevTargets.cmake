@@ -62,6 +62,14 @@ function(pandev_library name)
   pandev_unity(${name})
 endfunction()
 
+# No test runs for ever: a test that waits bounds its own wait and fails by name, and CTest ends
+# whatever still hangs after these seconds of wall time (its own default, 1,500, would outlast
+# CI): a whole test program (each share of it) when each program runs as one test, one test of a
+# program otherwise, and each test of a folder's own (a run of a program). A test that needs
+# longer says so (TIMEOUT).
+set(PANDEV_PROGRAM_TIMEOUT 900)
+set(PANDEV_TEST_TIMEOUT 300)
+
 # pandev_tests(<name> SOURCES ... DEPS ... [LABELS ...] [TIMEOUT seconds] [SHARDS n] [COST seconds])
 #   One GoogleTest program per library, registered with CTest test by test, or as one test when
 #   PANDEV_TESTS_PER_PROGRAM is on (CI: a sanitized program takes a second or two to start, which
@@ -84,13 +92,18 @@ function(pandev_tests name)
   if(PANDEV_TESTS_SYNTAX_ONLY)
     target_compile_options(${name} PRIVATE -fsyntax-only)
   endif()
-  # TIMEOUT: seconds of wall time after which a hanging test fails.
+  # TIMEOUT: seconds of wall time after which a hanging test fails; without it, the bound of a
+  # program's or a test's run below.
   set(properties)
   if(ARG_LABELS)
     list(APPEND properties LABELS "${ARG_LABELS}")
   endif()
   if(ARG_TIMEOUT)
     list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
+  elseif(PANDEV_TESTS_PER_PROGRAM)
+    list(APPEND properties TIMEOUT ${PANDEV_PROGRAM_TIMEOUT})
+  else()
+    list(APPEND properties TIMEOUT ${PANDEV_TEST_TIMEOUT})
   endif()
   if(ARG_COST AND PANDEV_TESTS_PER_PROGRAM)
     list(APPEND properties COST ${ARG_COST})
@@ -122,13 +135,20 @@ endfunction()
 # slots a core (scripts/test.sh). A test that computes takes two slots, a core; one that spends
 # most of its time waiting real seconds (a device that stays silent until the DTM gives up) takes
 # one, so it runs beside two that compute and the core it would leave idle is not lost. Call it
-# at the end of a folder whose tests are not made by pandev_tests, which gives its own two.
+# at the end of a folder whose tests are not made by pandev_tests, which gives its own two. It also
+# bounds each test of the folder that names no TIMEOUT of its own.
 function(pandev_test_slots)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    get_test_property(${test} TIMEOUT timeout)
+    if(NOT timeout)
+      set_tests_properties(${test} PROPERTIES TIMEOUT ${PANDEV_TEST_TIMEOUT})
+    endif()
+  endforeach()
   if(NOT PANDEV_TESTS_PER_PROGRAM)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "WAITING" ${ARGN})
-  get_property(tests DIRECTORY PROPERTY TESTS)
   foreach(test IN LISTS ARG_WAITING)
     if(NOT test IN_LIST tests)
       message(FATAL_ERROR "pandev_test_slots: this folder has no test ${test}")
@@ -143,13 +163,29 @@ function(pandev_test_slots)
   endforeach()
 endfunction()
 
-# pandev_benchmark(<name> SOURCES ... DEPS ...): built when Google Benchmark is present, never run by CI.
+# pandev_benchmark(<name> SOURCES ... DEPS ...): built when Google Benchmark is present; CI builds
+# each (pandev_benchmark_list) and starts it, but runs none.
 function(pandev_benchmark name)
   if(NOT benchmark_FOUND)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  set_property(GLOBAL APPEND PROPERTY PANDEV_BENCHMARK_PROGRAMS ${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark pandev_warnings)
   add_dependencies(${name} pandev_data)
+endfunction()
+
+# pandev_benchmark_list(): after the last pandev_benchmark, the target `benchmarks` builds every
+# benchmark program, and benchmarks.txt in the build tree names them, one a line, so that CI can
+# start each; without Google Benchmark neither is made.
+function(pandev_benchmark_list)
+  get_property(programs GLOBAL PROPERTY PANDEV_BENCHMARK_PROGRAMS)
+  if(NOT programs)
+    file(REMOVE ${CMAKE_BINARY_DIR}/benchmarks.txt)
+    return()
+  endif()
+  add_custom_target(benchmarks DEPENDS ${programs})
+  list(JOIN programs "\n" lines)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/benchmarks.txt CONTENT "${lines}\n")
 endfunction()

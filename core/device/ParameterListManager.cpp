@@ -489,6 +489,36 @@ std::shared_ptr<ParameterListManager::NameCollection> ParameterListManager::Vari
     return names;
 }
 
+std::unordered_set<std::string>
+ParameterListManager::VariableNamesForCommands(const std::vector<std::pair<int16_t, std::string>>& commands) {
+    started(kManagerPrefix, "VariableNamesForCommands");
+    std::unordered_set<std::string> names;
+    // Most parameters' commands are none of the wanted: their numbers are looked up first.
+    std::vector<int16_t> numbers;
+    for (const auto& command : commands)
+        numbers.push_back(command.first);
+    std::sort(numbers.begin(), numbers.end());
+    const auto wanted = [&](const CommandArgs::CXML_Commands& carrier) {
+        if (!std::binary_search(numbers.begin(), numbers.end(), carrier.commandNumber()))
+            return false;
+        return std::any_of(commands.begin(), commands.end(), [&](const auto& command) {
+            return command.first == carrier.commandNumber() && command.second == carrier.commandExtension();
+        });
+    };
+    walk([&](Entry& entry) {
+        const auto& carriers = entry.commands();
+        if (!carriers)
+            return;
+        for (const auto& carrier : *carriers)
+            if (carrier && wanted(*carrier)) {
+                names.insert(entry.name());
+                return;
+            }
+    });
+    ended(kManagerPrefix, "VariableNamesForCommands");
+    return names;
+}
+
 ParameterListManager::CommandVariables ParameterListManager::VariablesByCommand() { return indexByCommand(nullptr); }
 
 ParameterListManager::CommandVariables ParameterListManager::VariablesByCommand(const CommandKeys& wanted) {

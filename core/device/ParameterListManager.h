@@ -210,6 +210,10 @@ public:
     // The variables a command transfers; the extension compares exactly, case included.
     std::shared_ptr<fdt::VariableList> VariablesForCommand(int16_t command, std::string_view extension);
     std::shared_ptr<NameCollection> VariableNamesForCommand(int16_t command, std::string_view extension);
+    // The names of the variables any of the commands (number and extension) transfers: one pass
+    // over the set for a whole action's commands.
+    std::unordered_set<std::string>
+    VariableNamesForCommands(const std::vector<std::pair<int16_t, std::string>>& commands);
     // What VariablesForCommand answers for every command the set names, keyed by the command's
     // number and extension ("3-0"): one pass over the set for a whole queue of requests.
     using CommandVariables = std::unordered_map<std::string, std::shared_ptr<fdt::VariableList>>;

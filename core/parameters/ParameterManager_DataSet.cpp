@@ -130,8 +130,13 @@ std::shared_ptr<fdt::DtmParameterDocument> ParameterManager::documentFor(std::sh
         part->setBusAddress(std::make_shared<fdt::HartAddress>());
     part->BusAddress()->setPollingAddress(com::CLng(offline.GetValueByName("POLL_ADDR")));
     const auto type = com::required(deviceType(), kParameterManagerDataSetClassName, "The data set has no device type");
-    type->setManufacturerId(com::CLng(offline.GetValueByName("MFR_ID")));
-    type->setDeviceTypeId(com::CLng(offline.GetValueByName("MFR_DEVICE_TYP")));
+    // The identity variables speak for the device type once they hold a value. A code they cannot
+    // hold (a device type's manufacturer or type code past one byte) leaves them without one, and
+    // the device type keeps its own: the export's header names it, and the import takes it back.
+    if (offline.OriginOf("MFR_ID").hasValue())
+        type->setManufacturerId(com::CLng(offline.GetValueByName("MFR_ID")));
+    if (offline.OriginOf("MFR_DEVICE_TYP").hasValue())
+        type->setDeviceTypeId(com::CLng(offline.GetValueByName("MFR_DEVICE_TYP")));
     auto document = std::make_shared<fdt::DtmParameterDocument>();
     document->setDtmParameter(part);
     document->setDtmDeviceType(type);

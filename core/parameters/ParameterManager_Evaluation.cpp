@@ -878,13 +878,11 @@ void ParameterManager::completeUpload(bool success) {
 
 void ParameterManager::forgetUnreadValues() {
     auto& offline = *ParameterListManager();
-    std::unordered_set<std::string> carried;
-    for (const auto& command : CommandSequencer()->UploadCommands()) {
-        const auto names = offline.VariableNamesForCommand(command.number, command.extension);
-        for (const auto& name : *names)
-            carried.insert(name);
-    }
-    const auto unread = offline.EndReading(carried);
+    std::vector<std::pair<int16_t, std::string>> commands;
+    for (const auto& command : CommandSequencer()->UploadCommands())
+        commands.emplace_back(command.number, command.extension);
+    // One pass over the data set for all the upload's commands, not one a command.
+    const auto unread = offline.EndReading(offline.VariableNamesForCommands(commands));
     if (!unread.empty())
         TraceAlways("ParameterManager --> the upload did not read, now held as no value: " + com::Join(unread, ", "));
 }

@@ -1056,6 +1056,44 @@ TEST_F(HandedDataSet, ADevicesOwnMarkIsItsValueWhileAnEnteredMarkIsRefused) {
     }
 }
 
+
+// A stored data set whose polling address lies outside HART's (a file of an older build) opens
+// naming it and why the DTM will not connect, once; a stored address of HART's is not named.
+TEST_F(HandedDataSet, AStoredPollingAddressOutsideHartsIsNamedAsTheSetOpens) {
+    configure();
+    const std::string said = "The DTM connects to no device until it is given another polling address.";
+    for (const int address : {70, 255, 63}) {
+        SCOPED_TRACE(address);
+        connectDevice(receiverDevice());
+        ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+        waitUntilIdle();
+        std::shared_ptr<fdt::DtmParameterDocument> document;
+        fdt::DtmParameterConverter converter;
+        ASSERT_TRUE(converter.Read(m_manager->GetPersistentParameters(), document));
+        closeAndForget();
+        bool edited = false;
+        for (const auto& variable : *document->DtmParameter()->Variables()->DtmVariables())
+            if (variable->name() == "POLL_ADDR") {
+                SetVariableValue(variable, com::Variant(static_cast<uint8_t>(address)));
+                edited = true;
+            }
+        ASSERT_TRUE(edited);
+        std::string stored;
+        ASSERT_TRUE(converter.Write(document, stored));
+        plinth::PropertyBag bag;
+        bag.WriteProperty(plinth::PlinthDtmMain::kDataSetProperty, stored);
+        m_frame->store().save("HART-1", Main::ProgId, bag);
+        const auto logFrom = logSize();
+        connectDevice(receiverDevice());
+        m_log.sync();
+        const std::string named =
+            "POLL_ADDR: The polling address " + std::to_string(address) + " lies outside 0 to 63. " + said;
+        EXPECT_EQ(linesWith(named, logFrom), address > 63 ? 1 : 0) << logText();
+        EXPECT_EQ(linesWith(said, logFrom), address > 63 ? 1 : 0) << logText();
+        closeAndForget();
+    }
+}
+
 // A long tag holding a control code and a code ISO Latin-1 has no character for is held as the
 // device sent it: the stored data set holds it and opens again with it as read, it is shown by its
 // codes, and a download writes the very bytes back.

@@ -323,6 +323,34 @@ TEST_F(ImportExport, AnExportOfAnotherDeviceTypeIsRefusedNamingBoth) {
     }
 }
 
+// A DTM of a device type whose codes its one-byte identity variables cannot hold (a HART 7
+// manufacturer or device type code past 255, past the sign bit of two bytes too) names them in
+// its export's header as the device type gives them, and takes its own export back.
+TEST_F(ImportExport, AnInstanceTakesBackItsOwnExportWhateverItsDeviceTypesCodes) {
+    const struct {
+        int32_t manufacturer;
+        int32_t type;
+    } cases[] = {{38, 70}, {300, 70}, {40000, 70}, {38, 32768}, {65535, 65535}};
+    int opened = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.manufacturer) + "/" + std::to_string(c.type));
+        const std::string tag = "HART-" + std::to_string(++opened);
+        const auto dtm = std::dynamic_pointer_cast<Main>(
+            m_frame->OpenDtm(Main::ProgId, tag, deviceTypeDocument(c.manufacturer, c.type, "")));
+        ASSERT_TRUE(dtm);
+        for (const char* round : {"first", "second"}) {
+            SCOPED_TRACE(round);
+            const std::string exported = parameters(dtm)->Export();
+            const auto fields = com::Split(exported, kSeparator);
+            ASSERT_EQ(fields.size(), 7u);
+            EXPECT_EQ(fields[1], std::to_string(c.manufacturer));
+            EXPECT_EQ(fields[2], std::to_string(c.type));
+            EXPECT_TRUE(parameters(dtm)->Import(exported));
+        }
+        EXPECT_EQ(notices("Error [" + tag + "]"), 0) << "nothing is refused: " << m_frame->notices().back();
+    }
+}
+
 // An import that the carried definitions do not save from refusal leaves no file behind.
 TEST_F(ImportExport, ARefusedImportTakesItsCarriedDefinitionsBackOut) {
     const std::string type = deviceTypeDocument(38, 70, "");

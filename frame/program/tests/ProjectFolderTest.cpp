@@ -15,13 +15,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -270,6 +276,51 @@ TEST(ProjectFolder, AStepPathNamesTheLiveFolder) {
     EXPECT_EQ(frame::ProjectFolder::expand("data/x.xml"), "data/x.xml");
 }
 
+// The bound of one wait for a held folder in real time. The run waits on the loop's clock, which
+// the tests move by hand and a wait that runs no loop never moves, so a wait that ignores its own
+// bound would last for ever: when this bound passes, the holder lets the folder go, the wait
+// ends, and the test names what overran.
+class HolderBound {
+public:
+    static constexpr int kSeconds = 10;
+
+    explicit HolderBound(std::atomic<int>& holder) : m_holder(holder), m_thread([this] { watch(); }) {}
+    ~HolderBound() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_ended = true;
+        }
+        m_ending.notify_one();
+        m_thread.join();
+    }
+    HolderBound(const HolderBound&) = delete;
+    HolderBound& operator=(const HolderBound&) = delete;
+
+    bool passed() const { return m_passed; }
+
+    // Lets the folder go, once.
+    static void letGo(std::atomic<int>& holder) {
+        if (const int fd = holder.exchange(-1); fd >= 0)
+            ::close(fd);
+    }
+
+private:
+    void watch() {
+        std::unique_lock lock(m_mutex);
+        if (m_ending.wait_for(lock, std::chrono::seconds(kSeconds), [this] { return m_ended; }))
+            return;
+        m_passed = true;
+        letGo(m_holder);
+    }
+
+    std::atomic<int>& m_holder;
+    std::mutex m_mutex;
+    std::condition_variable m_ending;
+    bool m_ended = false;
+    std::atomic<bool> m_passed = false;
+    std::thread m_thread;
+};
+
 // Another program holds a named folder's lock alone (flock -x): the run waits for it, running the
 // loop meanwhile, says after a few seconds what it waits for, takes the folder once it is let go,
 // and gives up, naming the folder, when it never is.
@@ -284,17 +335,25 @@ TEST(ProjectFolder, ANamedFolderAnotherProgramHoldsIsWaitedForWithABoundAndAWord
         {"never let go", std::nullopt, true},
     };
     auto& loop = testenv::loop();
+    // Each case's holder outlives the case: a wait that ran no loop leaves its letting go queued.
+    std::deque<std::atomic<int>> holders;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path folder = testenv::folder().path() / c.name;
         fs::create_directories(folder);
-        int holder = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        std::atomic<int>& holder = holders.emplace_back(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         ASSERT_EQ(::flock(holder, LOCK_EX), 0);
         if (c.letGoAfterMs)
-            loop.post(*c.letGoAfterMs, [&holder] { ::close(std::exchange(holder, -1)); });
+            loop.post(*c.letGoAfterMs, [&holder] { HolderBound::letGo(holder); });
         std::ostringstream words;
         const int64_t start = loop.clock()->nowMs();
-        const auto failure = com::trap([&] { EXPECT_EQ(frame::ProjectFolder::kept(folder, words).path(), folder); });
+        std::optional<com::Error> failure;
+        {
+            HolderBound bound(holder);
+            failure = com::trap([&] { EXPECT_EQ(frame::ProjectFolder::kept(folder, words).path(), folder); });
+            EXPECT_FALSE(bound.passed()) << "the wait outlived the test's own bound of " << HolderBound::kSeconds
+                                         << " seconds";
+        }
         const int64_t waited = loop.clock()->nowMs() - start;
         const std::string word = "pandev-frame: waiting for the project folder " + folder.string() +
                                  ": another program holds its lock (for at most 30 seconds in all; Ctrl-C ends the wait)\n";
@@ -303,14 +362,14 @@ TEST(ProjectFolder, ANamedFolderAnotherProgramHoldsIsWaitedForWithABoundAndAWord
             EXPECT_FALSE(failure);
             EXPECT_GE(waited, *c.letGoAfterMs);
             EXPECT_LT(waited, *c.letGoAfterMs + 1000);
-            continue;
+        } else {
+            EXPECT_TRUE(failure && failure->description() == "cannot take the project folder " + folder.string() +
+                                                               ": another program held its lock for 30 seconds")
+                << (failure ? failure->description() : "no failure");
+            EXPECT_GE(waited, frame::ProjectFolder::kLockWaitMs);
+            EXPECT_LT(waited, frame::ProjectFolder::kLockWaitMs + 1000);
         }
-        ASSERT_TRUE(failure);
-        EXPECT_EQ(failure->description(),
-                  "cannot take the project folder " + folder.string() + ": another program held its lock for 30 seconds");
-        EXPECT_GE(waited, frame::ProjectFolder::kLockWaitMs);
-        EXPECT_LT(waited, frame::ProjectFolder::kLockWaitMs + 1000);
-        ::close(holder);
+        HolderBound::letGo(holder);
     }
 }
 
@@ -325,6 +384,16 @@ TEST(ProjectFolderDeathTest, ASignalEndsTheWaitForAHeldFolderAndTheRun) {
             const int holder = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (holder < 0 || ::flock(holder, LOCK_EX) != 0)
                 std::_Exit(1);
+            // The test's own bound in real time: a wait that runs no loop never sees the signal
+            // the loop raises, and would last for ever.
+            struct sigaction overran {};
+            overran.sa_handler = [](int) {
+                constexpr char kWord[] = "the wait outlived the test's own bound";
+                [[maybe_unused]] const auto said = ::write(STDERR_FILENO, kWord, sizeof kWord - 1);
+                std::_Exit(3);
+            };
+            ::sigaction(SIGALRM, &overran, nullptr);
+            ::alarm(HolderBound::kSeconds);
             frame::Interruption interruption([] { frame::ProjectFolder::removeLive(); });
             testenv::loop().post(5000, [] { std::raise(SIGTERM); });
             std::ostringstream words;

@@ -1,4 +1,4 @@
-# cmake -DPROGRAM=<pandev-frame> -DFOLDER=<project> -DROAD=<page|documentation|filebar>
+# cmake -DPROGRAM=<pandev-frame> -DFOLDER=<project> -DROAD=<main|page|documentation|filebar>
 #       -DOBSTACLE=<held|folder|link|dangling|pipe> -P RefusedSaves.cmake
 # A save meets what stands at its file's name in a kept project: another program's lock (flock -s),
 # a folder, a link to a file outside the project, a link to nothing, a named pipe. The run tells the
@@ -8,6 +8,7 @@
 # the user's until a comment is typed: its save refuses nothing, held by another program it says
 # nothing, and else the run says once that the device's values were not stored; a run that only
 # looked (the documentation) then ends with 0.
+#   main           the main job (its upload changes the data set): the stored instance
 #   page           page 101, a comment typed and OK: the stored instance
 #   documentation  documentation 102: the stored instance
 #   filebar        the file bar's Import and Save: the device type's command definitions
@@ -48,7 +49,9 @@ if(ROAD STREQUAL "filebar")
   set(edit filebar cmd --import "${definitions}" --save)
 else()
   set(target "${FOLDER}/HART-1.dtm.xml")
-  if(ROAD STREQUAL "page")
+  if(ROAD STREQUAL "main")
+    set(edit)
+  elseif(ROAD STREQUAL "page")
     set(edit page 101 --type "txtComment=by mine" --press OK)
   else()
     set(edit documentation 102)
@@ -87,7 +90,8 @@ set(expected_exit 1)
 set(read_before OFF)
 if(NOT ROAD STREQUAL "filebar" AND (OBSTACLE STREQUAL "held" OR OBSTACLE STREQUAL "link"))
   set(read_before ON)
-  if(ROAD STREQUAL "documentation")
+  # The main job wrote its one change to the device: what it holds is the device's.
+  if(ROAD STREQUAL "documentation" OR ROAD STREQUAL "main")
     set(expected_exit 0)
   endif()
 endif()
@@ -122,7 +126,11 @@ else()
     endif()
   else()
     # The quiet set-up's refusal is the user's to read, and each refusal is told once.
-    expect_text("${out}" "--- set-up ---\n${told}")
+    if(ROAD STREQUAL "main")
+      expect_text("${out}" "${told}")
+    else()
+      expect_text("${out}" "--- set-up ---\n${told}")
+    endif()
   endif()
   if(expected_exit EQUAL 1)
     expect_text("${err}" "pandev-frame: the data set of [HART-1] was not saved; the DTM stays open with it\n")
