@@ -28,6 +28,9 @@ constexpr std::string_view kRecordMarker = "o1;";
 
 char kindLetter(ValueOrigin::Kind kind) { return kind == ValueOrigin::Read ? 'r' : 'e'; }
 
+// The entry of a handed document's record that names the version it was made from.
+constexpr std::string_view kVersionEntry = "v|";
+
 // The most bytes a value of a HART command can have: a command's data has one byte for its length.
 constexpr int32_t kLargestSize = 255;
 
@@ -192,6 +195,27 @@ void ParameterListManager::noteOrigin(std::string_view name, fdt::Fdt_dataType d
     originsChanged();
 }
 
+std::string ParameterListManager::RecordWithVersion(std::string record, std::string_view version) {
+    if (version.empty())
+        return record;
+    // A record of nothing still says it is one.
+    if (record.empty())
+        record = kRecordMarker;
+    record += kVersionEntry;
+    record += version;
+    record += ';';
+    return record;
+}
+
+std::string ParameterListManager::VersionOfRecord(std::string_view record) {
+    const std::string marked = ";" + std::string(kVersionEntry);
+    const size_t at = record.rfind(marked);
+    if (at == std::string_view::npos)
+        return {};
+    const std::string_view rest = record.substr(at + marked.size());
+    return std::string(rest.substr(0, rest.find(';')));
+}
+
 ValueOrigin ParameterListManager::OriginOf(std::string_view name) const {
     auto& origins = const_cast<com::Collection<ValueOrigin>&>(m_origins);
     const ValueOrigin* origin = origins.Find(name);
@@ -252,7 +276,8 @@ ParameterListManager::checkedRecord(std::string_view record, RecordDrops& droppe
         const size_t end = rest.find(';');
         const std::string_view part = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
-        if (part.empty())
+        // The version of the document is no origin.
+        if (part.empty() || part.starts_with(kVersionEntry))
             continue;
         std::string why;
         auto entry = entryOf(part, why);
@@ -412,9 +437,23 @@ ParameterListManager::SenderRecord ParameterListManager::senderRecord(const fdt:
     return sender;
 }
 
+bool ParameterListManager::isOwnMark(const Variable& variable) {
+    if (!HoldsHandedMark(variable))
+        return false;
+    const auto type = GetVariableDataType(variable);
+    const bool number = type != fdt::fdt_hexString && !HoldsNoValue(variable);
+    const std::string& name = variable->name();
+    if (!number || OriginOf(name).hasValue() || !ReadVariableByName(name))
+        return true;
+    // Held as none, the data set hands its own placeholder (or no number at all): a number of that
+    // shape but another value was put in by someone.
+    return HoldsAlready(variable) || !variable->Value() || !variable->Value()->XML_Variant() ||
+           !variable->Value()->XML_Variant()->NumberData();
+}
+
 bool ParameterListManager::entersNothing(const SenderRecord& sender, const Variable& variable) {
     // The sender had no value there, and its document carries the mark in its place.
-    if (sender.givesNoValue(variable->name()) && HoldsMarkOfNoValue(variable))
+    if (sender.givesNoValue(variable->name()) && isOwnMark(variable))
         return true;
     // The device's own values in a document are its sender's device's, never this device's; only
     // a data set that knows no device type yet takes the type a document of it gives (an import
@@ -426,7 +465,7 @@ bool ParameterListManager::entersNothing(const SenderRecord& sender, const Varia
 }
 
 ParameterListManager::DocumentIntake ParameterListManager::TakeDocument(const fdt::DtmVariableList& variables,
-                                                                       bool withDirtyFlag) {
+                                                                       bool withDirtyFlag, Reading reading) {
     started(kManagerPrefix, "TakeDocument");
     DocumentIntake intake;
     SenderRecord sender = senderRecord(variables);
@@ -435,7 +474,7 @@ ParameterListManager::DocumentIntake ParameterListManager::TakeDocument(const fd
     intake.droppedEntries = sender.dropped;
     // A document with a value the judge refuses is refused whole, naming the value.
     std::unordered_map<std::string, std::string> setAside;
-    intake.refused = judgeDocument(variables, setAside);
+    intake.refused = judgeDocument(variables, reading, setAside);
     if (!intake.refused.empty()) {
         ended(kManagerPrefix, "TakeDocument");
         return intake;
@@ -471,6 +510,13 @@ ParameterListManager::DocumentIntake ParameterListManager::TakeDocument(const fd
         // A value the data set holds already keeps the origin it has here.
         if (held.hasValue() && HoldsAlready(variable))
             continue;
+        if (reading == Reading::AsChanges) {
+            if (const auto aside = setAside.find(name); aside != setAside.end())
+                intake.setAside.push_back(aside->second);
+            else
+                storeWithOrigin(variable, ValueOrigin::Entered, withDirtyFlag);
+            continue;
+        }
         // From here on the record either gives the value an origin or does not speak for it.
         const auto found = recorded.find(name);
         const bool byRecord = sender.speaksFor(name);
@@ -478,7 +524,7 @@ ParameterListManager::DocumentIntake ParameterListManager::TakeDocument(const fd
         // sender's value; "-/-" and a date that is none are the DTM's own marks, never a value:
         // such a mark replaces no value read or entered, and the user who meant it learns that it
         // was not taken; nor is it taken where no record tells a value from a placeholder.
-        if (HoldsMarkOfNoValue(variable) && (!byRecord || found == recorded.end() || HoldsNoValue(variable))) {
+        if (isOwnMark(variable) && (!byRecord || found == recorded.end() || HoldsNoValue(variable))) {
             if (held.hasValue() || !byRecord) {
                 intake.notTaken.push_back(name);
                 continue;
@@ -491,9 +537,12 @@ ParameterListManager::DocumentIntake ParameterListManager::TakeDocument(const fd
             continue;
         }
         // A value the record gives no origin (in place of the mark its sender handed out) was
-        // put in after the document was handed out: it replaces none read or entered here.
-        if (byRecord && found == recorded.end() && held.hasValue())
+        // put in after the document was handed out: it replaces none read or entered here, and
+        // the sender learns that it was not taken.
+        if (byRecord && found == recorded.end() && held.hasValue()) {
+            intake.notTakenOverHeld.push_back(name);
             continue;
+        }
         if (!byRecord || found == recorded.end()) {
             // Someone chose the value. The clock goes on only as a record gives it.
             storeWithOrigin(variable, isClock(name) ? ValueOrigin::None : ValueOrigin::Entered, withDirtyFlag);
@@ -517,12 +566,12 @@ ParameterListManager::DocumentIntake ParameterListManager::TakeDocument(const fd
     return intake;
 }
 
-std::string ParameterListManager::DocumentRefusal(const fdt::DtmVariableList& variables) {
+std::string ParameterListManager::DocumentRefusal(const fdt::DtmVariableList& variables, Reading reading) {
     std::unordered_map<std::string, std::string> setAside;
-    return judgeDocument(variables, setAside);
+    return judgeDocument(variables, reading, setAside);
 }
 
-std::string ParameterListManager::judgeDocument(const fdt::DtmVariableList& variables,
+std::string ParameterListManager::judgeDocument(const fdt::DtmVariableList& variables, Reading reading,
                                                 std::unordered_map<std::string, std::string>& setAside) {
     std::string_view record;
     std::string recordText;
@@ -581,9 +630,10 @@ std::string ParameterListManager::judgeDocument(const fdt::DtmVariableList& vari
             continue;
         // A mark of no value the record gives no origin is taken as none, never as a value; "-/-"
         // and a date that is none are never values. A variable the data set lacks is taken as given.
-        const bool markIsValue = !ReadEntryByName(variable->name()).has_value() ||
+        // Read as the sender's changes, every value is one.
+        const bool markIsValue = reading == Reading::AsChanges || !ReadEntryByName(variable->name()).has_value() ||
                                  (recorded.contains(variable->name()) && !HoldsNoValue(variable));
-        if (!markIsValue && HoldsMarkOfNoValue(variable))
+        if (!markIsValue && isOwnMark(variable))
             continue;
         // An entry that cannot hold its value is dropped as the document enters: the value is
         // judged as one of this data set.

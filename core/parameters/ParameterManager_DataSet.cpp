@@ -108,6 +108,11 @@ void tellIntake(plinth::UserMessageService* service, const std::string& tag,
         service->ShowWarning("These values of the document were not taken; the rest of it was: " +
                                  com::Join(intake.setAside, " "),
                              tag);
+    if (!intake.notTakenOverHeld.empty())
+        service->ShowWarning("These values of the document, which its record says its sender held no value of, were "
+                             "not taken over the values the DTM holds: " +
+                                 com::Join(intake.notTakenOverHeld, ", ") + ".",
+                             tag);
     // The mark of no value replaces nothing: a user who meant a 0 or an empty text enters it here.
     if (!intake.notTaken.empty())
         service->ShowWarning(
@@ -145,9 +150,10 @@ std::string ParameterManager::GetParameters(const std::string&, const std::strin
     // is nothing to keep, and the frame gets the data set as it stands rather than no data set.
     // Any change of a value or an origin since, by whatever road, makes it stale.
     auto& offline = *ParameterListManager();
-    if (!m_bRebuildParameters && m_sParameterDocument && !m_sParameterDocument->empty() &&
+    // A document without a version (the device type's shared default document) is made anew.
+    if (!m_bRebuildParameters && m_sParameterDocument && !m_sParameterDocument->empty() && m_parameterDocumentSaid &&
         m_parameterDocumentChanges == offline.Changes()) {
-        m_handedDocument.handedOut(m_sParameterDocument, m_parameterDocumentSaid);
+        m_handedDocument.handedAgain(m_parameterDocumentVersion);
         return *m_sParameterDocument;
     }
     const auto document = documentFor(nullptr);
@@ -159,21 +165,26 @@ std::string ParameterManager::GetParameters(const std::string&, const std::strin
     // The text is written from the variables as they stand, made or not, so writing it makes
     // none; the stored part then holds the list that makes them when read, as before the write.
     const auto part = document->DtmParameter();
-    // The record of the origins goes with the values: handed back, they keep them.
+    // What the frame is given is kept as the objects say it, not read back from the text.
     auto variables = offline.ReadNonInternalParameter();
-    variables->DtmVariables()->Add(offline.OriginRecordVariable());
-    part->setVariables(std::move(variables));
+    part->setVariables(variables);
+    m_parameterDocumentSaid = HandedDocument::saidBy(*part);
+    m_parameterDocumentVersion = m_handedDocument.handedOut(m_parameterDocumentSaid);
+    // The record of the origins goes with the values, and names the version they are of: handed
+    // back, the document is read against it.
+    const auto record = offline.OriginRecordVariable();
+    variables->DtmVariables()->Add(CreateVariable(
+        std::string(ParameterListManager::kOriginsVariable), fdt::fdt_ascii,
+        com::Variant(ParameterListManager::RecordWithVersion(com::CStr(GetVariableValue(record)),
+                                                             m_parameterDocumentVersion))));
     document->setStorageState(offline.ParametersAreDirty() ? kModified : m_iStorageState);
     document->setDataSetState(m_iDataSetState);
     std::string text;
     fdt::DtmParameterConverter converter;
     if (!converter.Write(document, text))
         m_sLastErrorMessage = converter.errorString();
-    // What the frame is given is kept as the objects say it, not read back from the text.
-    m_parameterDocumentSaid = HandedDocument::saidBy(*part);
     part->setVariables(offline.GetNonInternalParameter());
     m_sParameterDocument = std::make_shared<const std::string>(std::move(text));
-    m_handedDocument.handedOut(m_sParameterDocument, m_parameterDocumentSaid);
     m_parameterDocumentChanges = offline.Changes();
     m_bRebuildParameters = false;
     TraceAlways("ParameterManager --> IDtmCustomizedParameter_GetParameters --> End");
@@ -215,7 +226,6 @@ bool ParameterManager::SetParameters(const std::string&, const std::string&, con
         }
         if (!takeFrameDocument(incoming))
             return;
-        m_handedDocument.takenBack(incoming->DtmParameter());
         result = Verify();
         DataSetState(result ? kWritten : kNotVerified);
         if (result)
@@ -254,18 +264,19 @@ bool ParameterManager::takeFrameDocument(const std::shared_ptr<fdt::DtmParameter
             return false;
         }
     }
-    // The frame changed only what differs from the document it was given: another client's change
+    // The frame changed only what differs from the version it was given: another client's change
     // that reached the data set since stays.
     const auto sent = m_handedDocument.changesOf(*part, offline);
+    const auto reading = sent.versioned ? ParameterListManager::Reading::AsChanges : ParameterListManager::Reading::ByRecord;
     // Judged whole before anything of it is taken.
-    if (variables && refused(offline.DocumentRefusal(*sent.variables)))
+    if (variables && refused(offline.DocumentRefusal(*sent.variables, reading)))
         return false;
     if (refusesDevicePart(*part))
         return false;
     if (variables) {
         stored->setVariables(variables);
         const auto keptBefore = keptAsideNames();
-        const auto intake = offline.TakeDocument(*changedByDocument(offline, *sent.variables), true);
+        const auto intake = offline.TakeDocument(*changedByDocument(offline, *sent.variables), true, reading);
         if (refused(intake.refused))
             return false;
         tellIntake(m_objUserMessageService.get(), m_sSystemTag, intake);
@@ -414,7 +425,9 @@ bool ParameterManager::SetChangedParameters(const std::string&, const std::strin
             auto& variables = *part->Variables()->DtmVariables();
             // A tag changed without its variable still reaches the data set, as a value of the
             // document: the data set's own variable is not touched before the document is judged.
-            if (part->tag() != com::CStr(offline.GetValueByName("TAG")) && !holdsVariableNamed(variables, "TAG"))
+            // A device part without a tag gives none.
+            if (!part->tag().empty() && part->tag() != com::CStr(offline.GetValueByName("TAG")) &&
+                !holdsVariableNamed(variables, "TAG"))
                 variables.Add(CreateVariable("TAG", offline.GetTypeByName("TAG"), com::Variant(part->tag())));
             // Judged as every document is, before anything of it is taken.
             if (refused(offline.DocumentRefusal(variables)))

@@ -243,7 +243,7 @@ TEST_F(DataSetExchange, EveryRoadThatChangesAValueOrAnOriginIsSeenByTheNextGetPa
                  "", "", dataSetDocument({CreateVariable("MESSAGE", fdt::fdt_packedAscii, com::Variant("OTHER CLIENT"))})));
          },
          "OTHER CLIENT"},
-        {"an origin alone", [&] { manager->ValuesNoLongerKnown({"DAMP_VALUE"}); }, "e|10|24|MESSAGE;\""},
+        {"an origin alone", [&] { manager->ValuesNoLongerKnown({"DAMP_VALUE"}); }, "e|10|24|MESSAGE;v|"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.road);
@@ -304,7 +304,7 @@ TEST_F(DataSetExchange, TheFramesDocumentsMakeNoVariableTheyLeaveAlone) {
     // Written again from the whole data set, made, the document is the same.
     const auto whole = offline(main)->variables();
     ASSERT_TRUE(manager->SetParameters("", "", written));
-    EXPECT_EQ(manager->GetParameters("", ""), written);
+    EXPECT_EQ(unversioned(manager->GetParameters("", "")), unversioned(written));
 }
 
 TEST_F(DataSetExchange, AnotherClientsChangesReachTheDataSetWithTheirTag) {

@@ -105,7 +105,7 @@ protected:
         waitUntilIdle();
         std::shared_ptr<fdt::DtmParameterDocument> document;
         fdt::DtmParameterConverter converter;
-        EXPECT_TRUE(converter.Read(m_frame->GetParameters("HART-1"), document));
+        EXPECT_TRUE(converter.Read(unversioned(m_frame->GetParameters("HART-1")), document));
         const auto variables = document->DtmParameter()->Variables()->DtmVariables();
         for (const auto& variable : *variables)
             edit(variable);
@@ -338,7 +338,8 @@ TEST_F(HandedDataSet, ANewDtmsDataSetWritesNoPlaceholderWhereverItGoes) {
 }
 
 // The device's clock read, the document handed out, the clock read again 5 s later, the first
-// document handed back: the download never sets the device's clock back to what the document read.
+// document handed back: its clock, as it was handed, is no change of the frame's, and the download
+// never sets the device's clock back to what the document read.
 TEST_F(HandedDataSet, AClockReadBeforeIsNeverSetBack) {
     configure();
     connectDevice(receiverDevice());
@@ -353,7 +354,7 @@ TEST_F(HandedDataSet, AClockReadBeforeIsNeverSetBack) {
     const auto offline = m_manager->ParameterListManager();
     const std::string later = com::CStr(offline->GetValueByName("CURRENT_TIME_OF_DAY"));
     ASSERT_TRUE(m_manager->SetParameters("", "", first));
-    EXPECT_NE(com::CStr(offline->GetValueByName("CURRENT_TIME_OF_DAY")), later) << "the document's clock was taken";
+    EXPECT_EQ(com::CStr(offline->GetValueByName("CURRENT_TIME_OF_DAY")), later) << "the document's clock was taken";
     EXPECT_EQ(offline->OriginOf("CURRENT_TIME_OF_DAY").kind, ValueOrigin::Read);
     const auto from = m_channel->record().size();
     const auto logFrom = logSize();
@@ -415,7 +416,8 @@ TEST_F(HandedDataSet, ACountryCodeThatNamesNoTwoLettersIsNeverTaken) {
     waitUntilIdle();
     const auto offline = m_manager->ParameterListManager();
     const std::string read = com::CStr(offline->GetValueByName("COUNTRY_CODE"));
-    const std::string own = m_frame->GetParameters("HART-1");
+    // Read by its record, which the cases give the country code's origin in.
+    const std::string own = unversioned(m_frame->GetParameters("HART-1"));
     // The record's entry of the country code given as entered instead of read.
     const auto enteredCode = [](std::string text) {
         const auto at = text.find("|COUNTRY_CODE;");
@@ -521,7 +523,7 @@ TEST_F(HandedDataSet, TheIntakeChangesOnlyWhatItsSenderMeant) {
                 const Kind originBefore = offline->OriginOf(name).kind;
                 std::shared_ptr<fdt::DtmParameterDocument> document;
                 fdt::DtmParameterConverter converter;
-                ASSERT_TRUE(converter.Read(m_frame->GetParameters("HART-1"), document));
+                ASSERT_TRUE(converter.Read(unversioned(m_frame->GetParameters("HART-1")), document));
                 const auto variables = document->DtmParameter()->Variables()->DtmVariables();
                 for (const auto& variable : *variables) {
                     if (variable->name() == name) {
@@ -816,7 +818,7 @@ TEST_F(HandedDataSet, TheDocumentsOwnWordDecidesAndTheDevicesIdentityStays) {
         const auto origin = offline->OriginOf(c.name).kind;
         std::shared_ptr<fdt::DtmParameterDocument> document;
         fdt::DtmParameterConverter converter;
-        ASSERT_TRUE(converter.Read(m_frame->GetParameters("HART-1"), document));
+        ASSERT_TRUE(converter.Read(unversioned(m_frame->GetParameters("HART-1")), document));
         const auto variables = document->DtmParameter()->Variables()->DtmVariables();
         for (const auto& variable : *variables)
             c.edit(variable);
