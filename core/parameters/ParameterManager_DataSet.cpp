@@ -69,6 +69,19 @@ std::shared_ptr<fdt::DtmVariableList> changedByDocument(ParameterListManager& li
     return changed;
 }
 
+// The list's record of origins, replaced by one that names the version as well.
+void versionRecord(fdt::DtmVariableList& variables, const std::string& version) {
+    for (long position = variables.Count(); position >= 1; --position) {
+        auto& variable = variables.Item(position);
+        if (!variable || variable->name() != ParameterListManager::kOriginsVariable)
+            continue;
+        variable = CreateVariable(std::string(ParameterListManager::kOriginsVariable), fdt::fdt_ascii,
+                                  com::Variant(ParameterListManager::RecordWithVersion(
+                                      com::CStr(GetVariableValue(variable)), version)));
+        return;
+    }
+}
+
 bool holdsVariableNamed(const fdt::DtmVariableList& variables, std::string_view name) {
     for (const auto& variable : variables)
         if (variable && variable->name() == name)
@@ -334,7 +347,11 @@ std::string ParameterManager::GetPersistentParameters() {
         auto& offline = *ParameterListManager();
         if (main && main->AuditTrailSupport() && offline.AuditTrailEntries()->Count() > 0)
             auditPendingChanges();
-        const auto document = documentFor(offline.GetPersistentParameter());
+        const auto persistent = offline.GetPersistentParameter();
+        const auto document = documentFor(persistent);
+        // The stored data set is the export and the changed parameters the frame passes on: it
+        // names the version it was made from too.
+        versionRecord(*persistent->DtmVariables(), m_handedDocument.handedOut(HandedDocument::saidBy(*document->DtmParameter())));
         document->setStorageState(m_iStorageState);
         document->setDataSetState(m_iDataSetState);
         fdt::DtmParameterConverter converter;

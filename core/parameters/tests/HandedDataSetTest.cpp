@@ -453,7 +453,9 @@ TEST_F(HandedDataSet, ACountryCodeThatNamesNoTwoLettersIsNeverTaken) {
                 ASSERT_TRUE(m_manager->SetParameters("", "", documentWith(read.c_str(), true)));
                 auto fields = com::Split(m_manager->Export(), kSeparator);
                 ASSERT_TRUE(m_manager->SetParameters("", "", own));
+                // As another DTM's export: read by its record.
                 auto& persistent = fields.at(5);
+                persistent = unversioned(persistent);
                 const auto at = persistent.find("fdt:name=\"COUNTRY_CODE\"");
                 ASSERT_NE(at, std::string::npos);
                 const auto number = persistent.find("fdt:number=\"", at);
