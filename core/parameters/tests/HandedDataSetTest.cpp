@@ -1005,5 +1005,62 @@ TEST_F(HandedDataSet, WhatTheDevicesRevisionCannotWriteIsNamedAndTheRestTaken) {
     }
 }
 
+// A document that names no version of this session (one kept from before, a file) is read by its
+// record: a value it gives no origin (its sender held none there) replaces no value held here and
+// is named as not taken; where the DTM holds none it is entered, whatever it looks like: a 0 for a
+// code whose mark is -1, a blank text. What the DTM hands for a value it holds none of enters nothing.
+TEST_F(HandedDataSet, ADocumentWithoutAVersionIsReadByItsRecordAndWhatItDoesNotTakeIsNamed) {
+    configure();
+    const std::string notTaken = "These values of the document, which its record says its sender held no value of, "
+                                 "were not taken over the values the DTM holds: ";
+    struct Case {
+        const char* name;
+        bool uploadedSince;
+        const char* message;
+        int16_t transferFunction;
+        const char* messageHeld;
+        int16_t transferFunctionHeld;
+        ValueOrigin::Kind messageOrigin;
+        const char* told;
+    };
+    using K = ValueOrigin::Kind;
+    const Case cases[] = {
+        {"a typed text over a value read since", true, "USER TYPED MSG", -1, "SIMULATED HART DEVICE", 0, K::Read,
+         "MESSAGE."},
+        {"a typed text where none is held", false, "USER TYPED MSG", -1, "USER TYPED MSG", -1, K::Entered, nullptr},
+        {"a blank text and a 0 where none is held", false, "", 0, "", 0, K::Entered, nullptr},
+        {"the marks handed, unchanged", false, "-/-", -1, "-/-", -1, K::None, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        connectDevice(receiverDevice());
+        const auto offline = m_manager->ParameterListManager();
+        std::shared_ptr<fdt::DtmParameterDocument> document;
+        fdt::DtmParameterConverter converter;
+        ASSERT_TRUE(converter.Read(unversioned(m_frame->GetParameters("HART-1")), document));
+        for (const auto& variable : *document->DtmParameter()->Variables()->DtmVariables()) {
+            if (variable->name() == "MESSAGE")
+                SetVariableValue(variable, com::Variant(std::string(c.message)));
+            if (variable->name() == "XFER_FNCT_CODE")
+                SetVariableValue(variable, com::Variant(c.transferFunction));
+        }
+        std::string text;
+        ASSERT_TRUE(converter.Write(document, text));
+        if (c.uploadedSince) {
+            ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+            waitUntilIdle();
+        }
+        const auto logFrom = logSize();
+        ASSERT_TRUE(m_manager->SetParameters("", "", text)) << m_manager->GetErrorMessage();
+        m_log.sync();
+        EXPECT_EQ(com::RTrim(com::CStr(offline->GetValueByName("MESSAGE"))), c.messageHeld);
+        EXPECT_EQ(offline->OriginOf("MESSAGE").kind, c.messageOrigin);
+        EXPECT_EQ(com::CInt(offline->GetValueByName("XFER_FNCT_CODE")), c.transferFunctionHeld);
+        EXPECT_EQ(linesWith(notTaken + (c.told ? c.told : ""), logFrom), c.told ? 1 : 0) << logText();
+        EXPECT_EQ(linesWith("were not taken", logFrom), c.told ? 1 : 0) << logText();
+        closeAndForget();
+    }
+}
+
 } // namespace
 } // namespace PandevDtm::test
