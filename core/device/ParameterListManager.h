@@ -335,6 +335,9 @@ public:
         std::string otherIdentity;
         std::string ownIdentity;
         bool otherType = false;
+        // The device type the document gave a data set that knew none yet ("MFR_ID 99,
+        // MFR_DEVICE_TYP 5"); empty when it gave none.
+        std::string typeTaken;
         // The judge's refusal of the first value that could not enter ("NAME: why"): nothing of
         // the document was taken.
         std::string refused;

@@ -6,6 +6,10 @@
 #include "core/device/StorableValue.h"
 
 #include "com/Conversions.h"
+#include "fdt/Fdt_dataType.h"
+#include "fdt/StringData.h"
+#include "fdt/Value.h"
+#include "fdt/Variant.h"
 #include "com/Strings.h"
 #include "com/TextEncodings.h"
 #include "xml/TypedValue.h"
@@ -96,6 +100,16 @@ std::string sizeRefusal(const ValueOrigin& origin, const std::shared_ptr<fdt::Dt
     }
     default: return {};
     }
+}
+
+// Why a variable of a number type holds a text instead of a number; empty when it does not.
+std::string textForNumberRefusal(const std::shared_ptr<fdt::DtmVariable>& variable) {
+    const auto holder = variable->Value();
+    const auto variant = holder ? holder->XML_Variant() : nullptr;
+    if (!variant || !fdt::IsNumberDataType(variant->dataType()) || !variant->StringData())
+        return {};
+    return variable->name() + ": The value \"" + variant->StringData()->text() + "\" is no number, and its " +
+           std::string(fdt::DataTypeToText(variant->dataType())) + " variable takes only a number.";
 }
 
 bool isClock(std::string_view name) { return name == "CURRENT_DATE" || name == "CURRENT_TIME_OF_DAY"; }
@@ -617,6 +631,9 @@ std::string ParameterListManager::judgeDocument(const fdt::DtmVariableList& vari
     for (const auto& variable : variables) {
         if (!variable || variable->name() == kOriginsVariable)
             continue;
+        // A text where a number belongs is no value of the variable at all.
+        if (std::string why = textForNumberRefusal(variable); !why.empty())
+            return why;
         // What enters nothing is judged by nothing: the sender's mark or a device's own value, and
         // a value its sender held none of, which replaces none held here.
         if (const auto entry = ReadEntryByName(variable->name());
@@ -667,10 +684,17 @@ void ParameterListManager::noteOtherDevice(const std::unordered_map<std::string_
     bool anyDevice = false;
     for (const std::string_view name : kDeviceNames) {
         const auto found = given.find(name);
-        if (found == given.end() || OriginOf(name).kind != ValueOrigin::Read)
+        // The device read, or, before it was ever read, the device type this DTM was made for.
+        if (found == given.end() || !OriginOf(name).hasValue())
             continue;
         const std::string theirs = com::CStr(GetVariableValue(found->second));
         const std::string ours = com::CStr(GetValueByName(name));
+        // A data set that knows no device type yet takes the document's, and says so.
+        if (OriginOf(name).kind != ValueOrigin::Read && com::CLng(GetValueByName(name)) == 0) {
+            if (!HoldsMarkOfNoValue(found->second))
+                intake.typeTaken += (intake.typeTaken.empty() ? "" : ", ") + std::string(name) + " " + theirs;
+            continue;
+        }
         // A new DTM's zeros name no device.
         anyDevice = anyDevice || !HoldsMarkOfNoValue(found->second);
         const bool another = !HoldsAlready(found->second);

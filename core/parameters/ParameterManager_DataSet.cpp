@@ -117,6 +117,10 @@ void tellIntake(plinth::UserMessageService* service, const std::string& tag,
                                  "; this DTM's device: " + intake.ownIdentity +
                                  ". The identity read from the device was kept.",
                              tag);
+    if (!intake.typeTaken.empty())
+        service->ShowWarning("The document gave this DTM, which knew no device type yet, its device type: " +
+                                 intake.typeTaken + ".",
+                             tag);
     if (!intake.setAside.empty())
         service->ShowWarning("These values of the document were not taken; the rest of it was: " +
                                  com::Join(intake.setAside, " "),
@@ -213,12 +217,18 @@ bool ParameterManager::SetParameters(const std::string&, const std::string&, con
     Trace("ParameterManager --> IDtmCustomizedParameter_SetParameter", ServiceType::debugSupport);
     bool result = false;
     const auto failure = com::trap([&] {
+        // A refusal says why: the frame shows it, as it shows an upload refused.
         if (kernel()->DataSetLocked()) {
+            m_sLastErrorMessage = "The parameters were not set: another client of the project holds the data set "
+                                  "(a page of it is open for editing there).";
+            reportError(m_sLastErrorMessage);
             Trace("ParameterManager <-- IDtmCustomizedParameter_SetParameter [Locked]", ServiceType::debugSupport);
             return;
         }
         if (com::required(m_objFunctionManager.lock(), kParameterManagerDataSetClassName, "The DTM has no function catalogue")->userLevel() ==
             FunctionManagerUserLevel::observer) {
+            m_sLastErrorMessage = "The parameters were not set: an observer may not change the data set.";
+            reportError(m_sLastErrorMessage);
             Trace("ParameterManager <-- IDtmCustomizedParameter_SetParameter [Observer]", ServiceType::debugSupport);
             return;
         }

@@ -1062,5 +1062,26 @@ TEST_F(HandedDataSet, ADocumentWithoutAVersionIsReadByItsRecordAndWhatItDoesNotT
     }
 }
 
+// A DTM that never met its device and knows no device type takes the one a document gives, and
+// says so as the document is taken, not only at the download.
+TEST_F(HandedDataSet, ADeviceTypeADocumentGivesIsSaidAsItIsTaken) {
+    configure();
+    const std::string document = sent(Road::SetParameters);
+    connectDevice(receiverDevice());
+    const auto offline = m_manager->ParameterListManager();
+    ASSERT_EQ(com::CLng(offline->GetValueByName("MFR_DEVICE_TYP")), 0) << "a DTM of no device type yet";
+    const auto logFrom = logSize();
+    ASSERT_TRUE(m_manager->SetParameters("", "", document)) << m_manager->GetErrorMessage();
+    m_log.sync();
+    EXPECT_EQ(linesWith("Message [HART-1]: The document gave this DTM, which knew no device type yet, its device type: "
+                        "MFR_ID 250, MFR_DEVICE_TYP " +
+                            com::CStr(offline->GetValueByName("MFR_DEVICE_TYP")) + ".",
+                        logFrom),
+              1)
+        << logText();
+    EXPECT_EQ(com::CLng(offline->GetValueByName("MFR_ID")), 250);
+    closeAndForget();
+}
+
 } // namespace
 } // namespace PandevDtm::test
