@@ -13,6 +13,7 @@
 #include "xml/HexBinary.h"
 #include "xml/TypedValue.h"
 
+#include <algorithm>
 #include <random>
 #include <unordered_map>
 
@@ -170,6 +171,36 @@ HandedDocument::Changes HandedDocument::changesOf(const fdt::DtmParameter& retur
     const auto address = returned.BusAddress();
     changes.addressChanged = address && address->pollingAddress() != handed->pollingAddress;
     return changes;
+}
+
+HandedDocument::Replaced HandedDocument::heldBefore(const fdt::DtmVariableList& variables,
+                                                    ParameterListManager& dataSet) {
+    Replaced replaced;
+    for (const auto& variable : variables) {
+        if (!variable || variable->name() == ParameterListManager::kOriginsVariable)
+            continue;
+        // Only a value read or entered is replaced; one held as none gains a value.
+        if (!dataSet.OriginOf(variable->name()).hasValue())
+            continue;
+        if (const auto held = dataSet.ReadVariableByName(variable->name()))
+            replaced.before.emplace(variable->name(), shown(held));
+    }
+    return replaced;
+}
+
+std::string HandedDocument::replacedText(const Replaced& replaced, ParameterListManager& dataSet) {
+    std::vector<std::string> names;
+    for (const auto& [name, before] : replaced.before) {
+        const auto held = dataSet.ReadVariableByName(name);
+        if (held && shown(held) != before)
+            names.push_back(name + ": " + before + " -> " + shown(held));
+    }
+    if (names.empty())
+        return {};
+    std::sort(names.begin(), names.end());
+    return "The document names no version of the data set this DTM handed out in this session, so it was read by "
+           "its record; it replaced these values of the data set: " +
+           com::Join(names, ", ") + ".";
 }
 
 std::string HandedDocument::bothSidesText(const std::vector<std::string>& changes) {

@@ -70,6 +70,15 @@ public:
     // The words that tell the frame of changedOnBothSides; empty when there are none.
     static std::string bothSidesText(const std::vector<std::string>& changes);
 
+    // A document read by its record replaces what differs from the data set: what the data set
+    // held before, by name, and afterwards the words that name each value replaced ("NAME: held ->
+    // taken"); empty when none was.
+    struct Replaced {
+        std::unordered_map<std::string, std::string> before;
+    };
+    static Replaced heldBefore(const fdt::DtmVariableList& variables, ParameterListManager& dataSet);
+    static std::string replacedText(const Replaced& replaced, ParameterListManager& dataSet);
+
 private:
     std::shared_ptr<const Said> find(const std::string& version) const;
 

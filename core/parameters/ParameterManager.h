@@ -294,6 +294,8 @@ public:
                        const std::string& parameters) override;
     // The data set to store; the frame is told of a changed one.
     std::string GetPersistentParameters() override;
+    // The stored data set's document; with the version of the data set it was made from (the export).
+    std::string persistentParameters(bool withVersion);
     // Keeps the stored data set for InitParameter; True once it is kept.
     bool SetPersistentParameters(const std::string& data) override;
     // The stored data set as it loads; nothing, with the reason (no document, not a data set, no

@@ -290,7 +290,8 @@ bool ParameterManager::takeFrameDocument(const std::shared_ptr<fdt::DtmParameter
     // The frame changed only what differs from the version it was given: another client's change
     // that reached the data set since stays.
     const auto sent = m_handedDocument.changesOf(*part, offline);
-    const auto reading = sent.versioned ? ParameterListManager::Reading::AsChanges : ParameterListManager::Reading::ByRecord;
+    using Reading = ParameterListManager::Reading;
+    const auto reading = sent.versioned ? Reading::AsChanges : Reading::ByRecord;
     // Judged whole before anything of it is taken.
     if (variables && refused(offline.DocumentRefusal(*sent.variables, reading)))
         return false;
@@ -299,9 +300,16 @@ bool ParameterManager::takeFrameDocument(const std::shared_ptr<fdt::DtmParameter
     if (variables) {
         stored->setVariables(variables);
         const auto keptBefore = keptAsideNames();
+        // A document of no version kept here may be older than a change made since: what it
+        // replaced is named, never overwritten unsaid.
+        const auto replaced = sent.versioned ? HandedDocument::Replaced{}
+                                             : HandedDocument::heldBefore(*sent.variables, offline);
         const auto intake = offline.TakeDocument(*changedByDocument(offline, *sent.variables), true, reading);
         if (refused(intake.refused))
             return false;
+        if (const std::string words = HandedDocument::replacedText(replaced, offline);
+            !words.empty() && m_objUserMessageService)
+            m_objUserMessageService->ShowWarning(words, m_sSystemTag);
         tellIntake(m_objUserMessageService.get(), m_sSystemTag, intake);
         if (const std::string both = HandedDocument::bothSidesText(sent.changedOnBothSides);
             !both.empty() && m_objUserMessageService)
@@ -348,7 +356,9 @@ bool ParameterManager::refusesDevicePart(const fdt::DtmParameter& part) {
            refused(offline.Refusal("TAG", com::Variant(part.tag()), offline.GetTypeByName("TAG")));
 }
 
-std::string ParameterManager::GetPersistentParameters() {
+std::string ParameterManager::GetPersistentParameters() { return persistentParameters(false); }
+
+std::string ParameterManager::persistentParameters(bool withVersion) {
     TraceAlways("ParameterManager --> IDtmCustomizedParameter_GetPersistentParameters --> Start");
     TraceAlways({"ParameterManager --> GetPersistentParameters [", m_sSystemTag, "] "});
     std::string text;
@@ -359,9 +369,13 @@ std::string ParameterManager::GetPersistentParameters() {
             auditPendingChanges();
         const auto persistent = offline.GetPersistentParameter();
         const auto document = documentFor(persistent);
-        // The stored data set is the export and the changed parameters the frame passes on: it
-        // names the version it was made from too.
-        versionRecord(*persistent->DtmVariables(), m_handedDocument.handedOut(HandedDocument::saidBy(*document->DtmParameter())));
+        // The export names the version it was made from, as GetParameters does; the stored data
+        // set does not: a version means nothing to a later session, and the file stays as it is
+        // while the data set does.
+        if (withVersion) {
+            const auto said = HandedDocument::saidBy(*document->DtmParameter());
+            versionRecord(*persistent->DtmVariables(), m_handedDocument.handedOut(said));
+        }
         document->setStorageState(m_iStorageState);
         document->setDataSetState(m_iDataSetState);
         fdt::DtmParameterConverter converter;

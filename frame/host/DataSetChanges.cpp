@@ -96,9 +96,6 @@ std::unordered_map<std::string_view, std::string_view> recordEntries(std::string
         const auto end = value.find(';');
         const std::string_view entry = value.substr(0, end);
         value = end == std::string_view::npos ? std::string_view{} : value.substr(end + 1);
-        // The version of the data set the document was made from is no value's entry.
-        if (entry.starts_with("v|"))
-            continue;
         if (const auto bar = entry.rfind('|'); bar != std::string_view::npos)
             entries.emplace(entry.substr(bar + 1), entry);
     }
