@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,7 +108,9 @@ protected:
         EXPECT_TRUE(main->Export(stream));
         const std::string text = com::utf16leToUtf8(stream->bytes());
         const auto fields = com::Split(text.substr(0, text.find('\0')), "<<@@IE@@>>");
-        return fields.size() == 7 ? listed(fields[5]) : std::string();
+        // Each export names the version of the data set it was made from, which no later one shares.
+        static const std::regex version(";v\\|[0-9A-F]+\\.[0-9]+;");
+        return fields.size() == 7 ? std::regex_replace(listed(fields[5]), version, ";") : std::string();
     }
 
     // The command editor of the instance loads the definitions and saves them, as its user does.

@@ -5,6 +5,7 @@
 
 #include "DataSetPorter/LoadSaveControl.h"
 #include "com/Conversions.h"
+#include "com/Strings.h"
 #include "com/TextEncodings.h"
 #include "core/device/ParameterListManager.h"
 #include "core/dtm/Main.h"
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -135,7 +137,12 @@ public:
             exports.push_back(export_(main));
             ASSERT_TRUE(session->CloseDtm(kTag, false));
         }
-        EXPECT_TRUE(exports[2] == exports[1]) << "the second export differs";
+        // Each export names the version of the data set it was made from, which no later one shares.
+        const auto unversioned = [](const std::vector<std::uint8_t>& bytes) {
+            static const std::regex version(";v\\|[0-9A-F]+\\.[0-9]+;");
+            return std::regex_replace(com::utf16leToUtf8(bytes), version, ";");
+        };
+        EXPECT_TRUE(unversioned(exports[2]) == unversioned(exports[1])) << "the second export differs";
     }
 
     // An editor's file through the file bar: written by a host, loaded by the bar's Load, read as

@@ -314,6 +314,14 @@ bool HoldsMarkOfNoValue(const std::shared_ptr<fdt::DtmVariable>& variable)
     return mark;
 }
 
+bool HoldsHandedMark(const std::shared_ptr<fdt::DtmVariable>& variable)
+{
+    const auto type = variantOf(variable).dataType();
+    if (isTextType(type) || isTimeType(type))
+        return HoldsNoValue(variable);
+    return HoldsMarkOfNoValue(variable);
+}
+
 void ResetVariableValue(const std::shared_ptr<fdt::DtmVariable>& variable, const std::optional<com::Variant>& value)
 {
     putCreatedValue(variantOf(variable), value);

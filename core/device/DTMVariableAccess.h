@@ -58,6 +58,11 @@ bool HoldsNoValue(const std::shared_ptr<fdt::DtmVariable>& variable);
 // A document that carries no origins cannot tell such a value from one someone meant.
 bool HoldsMarkOfNoValue(const std::shared_ptr<fdt::DtmVariable>& variable);
 
+// True for a variable that holds a mark this DTM hands out in the place of a value it holds none
+// of: "-/-" for a text, a date or time never read, and for other types as HoldsMarkOfNoValue. A
+// blank text is a value: this DTM never hands it as a mark.
+bool HoldsHandedMark(const std::shared_ptr<fdt::DtmVariable>& variable);
+
 // Gives the variable's variant the value object CreateVariable would make for its data type and
 // the value, with the same conversions; a number object held already takes the number in place.
 // A failed conversion raises and keeps the old value object.

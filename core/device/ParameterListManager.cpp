@@ -420,7 +420,7 @@ std::shared_ptr<fdt::VariableList> ParameterListManager::ReadNonInternalParamete
             return;
         auto variable = entry.isMade() ? entry.parameter()->DtmVariable()
                                        : instanceOf(m_definition->variables()[entry.position()])->DtmVariable();
-        if (entry.isMade() && holdsNoValue(entry) && !HoldsMarkOfNoValue(variable))
+        if (entry.isMade() && holdsNoValue(entry) && !HoldsHandedMark(variable))
             variable = markOfNoValue(variable);
         const std::string key = required(variable).name();
         held.Add(std::move(variable), key);
@@ -455,7 +455,7 @@ std::shared_ptr<fdt::VariableList> ParameterListManager::GetPersistentParameter(
         if (!entry.persistent() || isJoinKey(entry))
             return;
         const auto& variable = entry.parameter()->DtmVariable();
-        held.Add(holdsNoValue(entry) && !HoldsMarkOfNoValue(variable) ? markOfNoValue(variable) : variable);
+        held.Add(holdsNoValue(entry) && !HoldsHandedMark(variable) ? markOfNoValue(variable) : variable);
     });
     list->DtmVariables()->Add(OriginRecordVariable());
     ended(kManagerPrefix, "GetPersistentParameter");

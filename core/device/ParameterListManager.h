@@ -195,7 +195,10 @@ public:
     // A value the device cannot hold (RevisionRefusal), and one its sender's record gives as read
     // that its field carries but that means nothing here (MeaningRefusal), refuse nothing: they
     // are set aside, and the rest of the document is taken.
-    std::string DocumentRefusal(const fdt::DtmVariableList& variables);
+    // How a document's values are read: by its sender's record of origins, or as changes its sender
+    // made, each entered whatever its value (a document read against the version it was made from).
+    enum class Reading { ByRecord, AsChanges };
+    std::string DocumentRefusal(const fdt::DtmVariableList& variables, Reading reading = Reading::ByRecord);
     // Counts every change of a value or an origin: a document of the data set made at one count
     // is stale at any other.
     uint64_t Changes() const { return m_changes; }
@@ -291,6 +294,12 @@ public:
     // The variable of the persistent documents that carries the origins through save, load,
     // export and import; the list itself holds no variable of that name.
     static constexpr std::string_view kOriginsVariable = "ZEB_VALUE_ORIGINS";
+    // A document handed out carries, as the last entry of its record, the version of the data set
+    // it was made from ("v|<version>;"): a frame that edits values keeps it, and an older reader
+    // drops it as an entry it cannot read. The record with that entry, and the version a record
+    // carries (empty when none).
+    static std::string RecordWithVersion(std::string record, std::string_view version);
+    static std::string VersionOfRecord(std::string_view record);
     // The origin of the variable's value; None for a value neither read nor entered.
     ValueOrigin OriginOf(std::string_view name) const;
     // A reading of the device that speaks for every value its commands carry (an upload, the
@@ -336,12 +345,18 @@ public:
         std::string otherIdentity;
         std::string ownIdentity;
         bool otherType = false;
+        // The device type the document gave a data set that knew none yet ("MFR_ID 99,
+        // MFR_DEVICE_TYP 5"); empty when it gave none.
+        std::string typeTaken;
         // The judge's refusal of the first value that could not enter ("NAME: why"): nothing of
         // the document was taken.
         std::string refused;
         // Values set aside while the rest was taken ("NAME: why"): the device cannot hold them,
         // or their sender read them and they mean nothing here.
         std::vector<std::string> setAside;
+        // Values the sender's record gives no origin that differ from a value read or entered
+        // here: the sender held none there, and they replace none held.
+        std::vector<std::string> notTakenOverHeld;
     };
     // Stores the values a sender's document hands this data set, each with the origin it has
     // here, decided before it is stored. Only a value that changes what the data set holds is
@@ -350,11 +365,15 @@ public:
     // is never replaced. The mark of no value of a type never replaces a value read or entered,
     // whatever the record says; it is named in notTaken. With the sender's record: a value it
     // gives no origin enters nothing when it is the mark of no value (the sender's placeholder),
-    // and is entered when it is another (put in after the sender handed the document out); one
+    // and is entered where this data set holds none, and otherwise named in notTakenOverHeld (the
+    // sender had no value there, so it replaces none read or entered here); one
     // it gives as read or entered is entered here (the device's clock keeps the record's kind:
     // only a clock entered is ever written back). Without a record (or for an entry dropped): a
     // mark of no value is not taken and named, any other value is entered.
-    DocumentIntake TakeDocument(const fdt::DtmVariableList& variables, bool withDirtyFlag);
+    // Read AsChanges, every value that changes what the data set holds is entered (the clock's
+    // too), whatever it looks like; identity and the device's own values still stay.
+    DocumentIntake TakeDocument(const fdt::DtmVariableList& variables, bool withDirtyFlag,
+                                Reading reading = Reading::ByRecord);
     // Whether a document's value is the one the data set holds: the same value, or a number or
     // time written as the held one is written (a document keeps no NaN payload, no fraction of
     // a millisecond). Such a value changes nothing and is judged by nothing.
@@ -593,7 +612,12 @@ private:
     // there and handed out the mark in its place, or it is a value of the device's own, which only
     // this device's answers give.
     bool entersNothing(const SenderRecord& sender, const Variable& variable);
-    std::string judgeDocument(const fdt::DtmVariableList& variables,
+    // Whether a document's value is the mark this data set hands out for the name when it holds
+    // no value there: "-/-", no date, and for a number the placeholder it holds in its place (a
+    // coded byte's -1 is its mark, 0 then is a value); where it holds a value, a number's mark is
+    // that of its type. Never a blank text.
+    bool isOwnMark(const Variable& variable);
+    std::string judgeDocument(const fdt::DtmVariableList& variables, Reading reading,
                               std::unordered_map<std::string, std::string>& setAside);
     // Why a value recorded as read is none any device could have sent: a fraction for a whole
     // number, a number or text beyond its field. Empty when a device could have sent it.

@@ -6,6 +6,10 @@
 #include "core/device/StorableValue.h"
 
 #include "com/Conversions.h"
+#include "fdt/Fdt_dataType.h"
+#include "fdt/StringData.h"
+#include "fdt/Value.h"
+#include "fdt/Variant.h"
 #include "com/Strings.h"
 #include "com/TextEncodings.h"
 #include "xml/TypedValue.h"
@@ -27,6 +31,9 @@ namespace {
 constexpr std::string_view kRecordMarker = "o1;";
 
 char kindLetter(ValueOrigin::Kind kind) { return kind == ValueOrigin::Read ? 'r' : 'e'; }
+
+// The entry of a handed document's record that names the version it was made from.
+constexpr std::string_view kVersionEntry = "v|";
 
 // The most bytes a value of a HART command can have: a command's data has one byte for its length.
 constexpr int32_t kLargestSize = 255;
@@ -93,6 +100,16 @@ std::string sizeRefusal(const ValueOrigin& origin, const std::shared_ptr<fdt::Dt
     }
     default: return {};
     }
+}
+
+// Why a variable of a number type holds a text instead of a number; empty when it does not.
+std::string textForNumberRefusal(const std::shared_ptr<fdt::DtmVariable>& variable) {
+    const auto holder = variable->Value();
+    const auto variant = holder ? holder->XML_Variant() : nullptr;
+    if (!variant || !fdt::IsNumberDataType(variant->dataType()) || !variant->StringData())
+        return {};
+    return variable->name() + ": The value \"" + variant->StringData()->text() + "\" is no number, and its " +
+           std::string(fdt::DataTypeToText(variant->dataType())) + " variable takes only a number.";
 }
 
 bool isClock(std::string_view name) { return name == "CURRENT_DATE" || name == "CURRENT_TIME_OF_DAY"; }
@@ -192,6 +209,27 @@ void ParameterListManager::noteOrigin(std::string_view name, fdt::Fdt_dataType d
     originsChanged();
 }
 
+std::string ParameterListManager::RecordWithVersion(std::string record, std::string_view version) {
+    if (version.empty())
+        return record;
+    // A record of nothing still says it is one.
+    if (record.empty())
+        record = kRecordMarker;
+    record += kVersionEntry;
+    record += version;
+    record += ';';
+    return record;
+}
+
+std::string ParameterListManager::VersionOfRecord(std::string_view record) {
+    const std::string marked = ";" + std::string(kVersionEntry);
+    const size_t at = record.rfind(marked);
+    if (at == std::string_view::npos)
+        return {};
+    const std::string_view rest = record.substr(at + marked.size());
+    return std::string(rest.substr(0, rest.find(';')));
+}
+
 ValueOrigin ParameterListManager::OriginOf(std::string_view name) const {
     auto& origins = const_cast<com::Collection<ValueOrigin>&>(m_origins);
     const ValueOrigin* origin = origins.Find(name);
@@ -252,7 +290,8 @@ ParameterListManager::checkedRecord(std::string_view record, RecordDrops& droppe
         const size_t end = rest.find(';');
         const std::string_view part = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
-        if (part.empty())
+        // The version of the document is no origin.
+        if (part.empty() || part.starts_with(kVersionEntry))
             continue;
         std::string why;
         auto entry = entryOf(part, why);
@@ -412,9 +451,23 @@ ParameterListManager::SenderRecord ParameterListManager::senderRecord(const fdt:
     return sender;
 }
 
+bool ParameterListManager::isOwnMark(const Variable& variable) {
+    if (!HoldsHandedMark(variable))
+        return false;
+    const auto type = GetVariableDataType(variable);
+    const bool number = type != fdt::fdt_hexString && !HoldsNoValue(variable);
+    const std::string& name = variable->name();
+    if (!number || OriginOf(name).hasValue() || !ReadVariableByName(name))
+        return true;
+    // Held as none, the data set hands its own placeholder (or no number at all): a number of that
+    // shape but another value was put in by someone.
+    return HoldsAlready(variable) || !variable->Value() || !variable->Value()->XML_Variant() ||
+           !variable->Value()->XML_Variant()->NumberData();
+}
+
 bool ParameterListManager::entersNothing(const SenderRecord& sender, const Variable& variable) {
     // The sender had no value there, and its document carries the mark in its place.
-    if (sender.givesNoValue(variable->name()) && HoldsMarkOfNoValue(variable))
+    if (sender.givesNoValue(variable->name()) && isOwnMark(variable))
         return true;
     // The device's own values in a document are its sender's device's, never this device's; only
     // a data set that knows no device type yet takes the type a document of it gives (an import
@@ -426,7 +479,7 @@ bool ParameterListManager::entersNothing(const SenderRecord& sender, const Varia
 }
 
 ParameterListManager::DocumentIntake ParameterListManager::TakeDocument(const fdt::DtmVariableList& variables,
-                                                                       bool withDirtyFlag) {
+                                                                       bool withDirtyFlag, Reading reading) {
     started(kManagerPrefix, "TakeDocument");
     DocumentIntake intake;
     SenderRecord sender = senderRecord(variables);
@@ -435,7 +488,7 @@ ParameterListManager::DocumentIntake ParameterListManager::TakeDocument(const fd
     intake.droppedEntries = sender.dropped;
     // A document with a value the judge refuses is refused whole, naming the value.
     std::unordered_map<std::string, std::string> setAside;
-    intake.refused = judgeDocument(variables, setAside);
+    intake.refused = judgeDocument(variables, reading, setAside);
     if (!intake.refused.empty()) {
         ended(kManagerPrefix, "TakeDocument");
         return intake;
@@ -471,6 +524,13 @@ ParameterListManager::DocumentIntake ParameterListManager::TakeDocument(const fd
         // A value the data set holds already keeps the origin it has here.
         if (held.hasValue() && HoldsAlready(variable))
             continue;
+        if (reading == Reading::AsChanges) {
+            if (const auto aside = setAside.find(name); aside != setAside.end())
+                intake.setAside.push_back(aside->second);
+            else
+                storeWithOrigin(variable, ValueOrigin::Entered, withDirtyFlag);
+            continue;
+        }
         // From here on the record either gives the value an origin or does not speak for it.
         const auto found = recorded.find(name);
         const bool byRecord = sender.speaksFor(name);
@@ -478,7 +538,7 @@ ParameterListManager::DocumentIntake ParameterListManager::TakeDocument(const fd
         // sender's value; "-/-" and a date that is none are the DTM's own marks, never a value:
         // such a mark replaces no value read or entered, and the user who meant it learns that it
         // was not taken; nor is it taken where no record tells a value from a placeholder.
-        if (HoldsMarkOfNoValue(variable) && (!byRecord || found == recorded.end() || HoldsNoValue(variable))) {
+        if (isOwnMark(variable) && (!byRecord || found == recorded.end() || HoldsNoValue(variable))) {
             if (held.hasValue() || !byRecord) {
                 intake.notTaken.push_back(name);
                 continue;
@@ -491,9 +551,12 @@ ParameterListManager::DocumentIntake ParameterListManager::TakeDocument(const fd
             continue;
         }
         // A value the record gives no origin (in place of the mark its sender handed out) was
-        // put in after the document was handed out: it replaces none read or entered here.
-        if (byRecord && found == recorded.end() && held.hasValue())
+        // put in after the document was handed out: it replaces none read or entered here, and
+        // the sender learns that it was not taken.
+        if (byRecord && found == recorded.end() && held.hasValue()) {
+            intake.notTakenOverHeld.push_back(name);
             continue;
+        }
         if (!byRecord || found == recorded.end()) {
             // Someone chose the value. The clock goes on only as a record gives it.
             storeWithOrigin(variable, isClock(name) ? ValueOrigin::None : ValueOrigin::Entered, withDirtyFlag);
@@ -517,12 +580,12 @@ ParameterListManager::DocumentIntake ParameterListManager::TakeDocument(const fd
     return intake;
 }
 
-std::string ParameterListManager::DocumentRefusal(const fdt::DtmVariableList& variables) {
+std::string ParameterListManager::DocumentRefusal(const fdt::DtmVariableList& variables, Reading reading) {
     std::unordered_map<std::string, std::string> setAside;
-    return judgeDocument(variables, setAside);
+    return judgeDocument(variables, reading, setAside);
 }
 
-std::string ParameterListManager::judgeDocument(const fdt::DtmVariableList& variables,
+std::string ParameterListManager::judgeDocument(const fdt::DtmVariableList& variables, Reading reading,
                                                 std::unordered_map<std::string, std::string>& setAside) {
     std::string_view record;
     std::string recordText;
@@ -568,6 +631,9 @@ std::string ParameterListManager::judgeDocument(const fdt::DtmVariableList& vari
     for (const auto& variable : variables) {
         if (!variable || variable->name() == kOriginsVariable)
             continue;
+        // A text where a number belongs is no value of the variable at all.
+        if (std::string why = textForNumberRefusal(variable); !why.empty())
+            return why;
         // What enters nothing is judged by nothing: the sender's mark or a device's own value, and
         // a value its sender held none of, which replaces none held here.
         if (const auto entry = ReadEntryByName(variable->name());
@@ -581,9 +647,10 @@ std::string ParameterListManager::judgeDocument(const fdt::DtmVariableList& vari
             continue;
         // A mark of no value the record gives no origin is taken as none, never as a value; "-/-"
         // and a date that is none are never values. A variable the data set lacks is taken as given.
-        const bool markIsValue = !ReadEntryByName(variable->name()).has_value() ||
+        // Read as the sender's changes, every value is one.
+        const bool markIsValue = reading == Reading::AsChanges || !ReadEntryByName(variable->name()).has_value() ||
                                  (recorded.contains(variable->name()) && !HoldsNoValue(variable));
-        if (!markIsValue && HoldsMarkOfNoValue(variable))
+        if (!markIsValue && isOwnMark(variable))
             continue;
         // An entry that cannot hold its value is dropped as the document enters: the value is
         // judged as one of this data set.
@@ -617,10 +684,17 @@ void ParameterListManager::noteOtherDevice(const std::unordered_map<std::string_
     bool anyDevice = false;
     for (const std::string_view name : kDeviceNames) {
         const auto found = given.find(name);
-        if (found == given.end() || OriginOf(name).kind != ValueOrigin::Read)
+        // The device read, or, before it was ever read, the device type this DTM was made for.
+        if (found == given.end() || !OriginOf(name).hasValue())
             continue;
         const std::string theirs = com::CStr(GetVariableValue(found->second));
         const std::string ours = com::CStr(GetValueByName(name));
+        // A data set that knows no device type yet takes the document's, and says so.
+        if (OriginOf(name).kind != ValueOrigin::Read && com::CLng(GetValueByName(name)) == 0) {
+            if (!HoldsMarkOfNoValue(found->second))
+                intake.typeTaken += (intake.typeTaken.empty() ? "" : ", ") + std::string(name) + " " + theirs;
+            continue;
+        }
         // A new DTM's zeros name no device.
         anyDevice = anyDevice || !HoldsMarkOfNoValue(found->second);
         const bool another = !HoldsAlready(found->second);

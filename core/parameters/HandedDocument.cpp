@@ -13,6 +13,8 @@
 #include "xml/HexBinary.h"
 #include "xml/TypedValue.h"
 
+#include <algorithm>
+#include <random>
 #include <unordered_map>
 
 namespace PandevDtm {
@@ -48,12 +50,32 @@ std::string shown(const std::shared_ptr<fdt::DtmVariable>& variable) {
     return type == fdt::fdt_ascii || type == fdt::fdt_packedAscii ? "\"" + text + "\"" : text;
 }
 
-// What the document handed out as this text says; nothing when it cannot be read.
-std::shared_ptr<const HandedDocument::Said> saidByText(const std::string& text) {
-    std::shared_ptr<fdt::DtmParameterDocument> document;
-    if (!fdt::DtmParameterConverter().Read(text, document) || !document || !document->DtmParameter())
-        return nullptr;
-    return HandedDocument::saidBy(*document->DtmParameter());
+// The version the document's record carries; empty when none.
+std::string versionOf(const fdt::DtmParameter& part) {
+    const auto list = part.Variables();
+    if (!list)
+        return {};
+    for (const auto& variable : *list->DtmVariables())
+        if (variable && variable->name() == ParameterListManager::kOriginsVariable &&
+            GetVariableDataType(variable) == fdt::fdt_ascii) {
+            std::string record;
+            if (com::trap([&] { record = com::CStr(GetVariableValue(variable)); }))
+                return {};
+            return ParameterListManager::VersionOfRecord(record);
+        }
+    return {};
+}
+
+// The stem of this session's versions: a document of another DTM, or of an earlier session, never
+// names a version of this one.
+std::string randomStem() {
+    std::random_device device;
+    const uint64_t stem = (uint64_t(device()) << 32) ^ device();
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text(16, '0');
+    for (int i = 15, shift = 0; i >= 0; --i, shift += 4)
+        text[static_cast<size_t>(i)] = kDigits[(stem >> shift) & 0xF];
+    return text;
 }
 
 } // namespace
@@ -70,10 +92,34 @@ std::shared_ptr<const HandedDocument::Said> HandedDocument::saidBy(const fdt::Dt
     return said;
 }
 
-std::shared_ptr<const HandedDocument::Said> HandedDocument::handed() const {
-    if (m_said)
-        return m_said;
-    return m_text && !m_text->empty() ? saidByText(*m_text) : nullptr;
+HandedDocument::HandedDocument() : m_stem(randomStem()) {}
+
+std::string HandedDocument::handedOut(std::shared_ptr<const Said> said) {
+    std::string version = m_stem + "." + std::to_string(++m_count);
+    m_versions.emplace_back(version, std::move(said));
+    while (m_versions.size() > kKept)
+        m_versions.pop_front();
+    return version;
+}
+
+void HandedDocument::handedAgain(const std::string& version) {
+    for (auto it = m_versions.begin(); it != m_versions.end(); ++it) {
+        if (it->first != version)
+            continue;
+        auto kept = std::move(*it);
+        m_versions.erase(it);
+        m_versions.push_back(std::move(kept));
+        return;
+    }
+}
+
+std::shared_ptr<const HandedDocument::Said> HandedDocument::find(const std::string& version) const {
+    if (version.empty())
+        return nullptr;
+    for (const auto& [kept, said] : m_versions)
+        if (kept == version)
+            return said;
+    return nullptr;
 }
 
 HandedDocument::Changes HandedDocument::changesOf(const fdt::DtmParameter& returned,
@@ -81,13 +127,14 @@ HandedDocument::Changes HandedDocument::changesOf(const fdt::DtmParameter& retur
     Changes changes;
     changes.variables = std::make_shared<fdt::DtmVariableList>();
     const auto returnedList = returned.Variables();
-    const auto handed = this->handed();
+    const auto handed = find(versionOf(returned));
     if (!handed) {
         if (returnedList)
             for (const auto& variable : *returnedList->DtmVariables())
                 changes.variables->Add(variable);
         return changes;
     }
+    changes.versioned = true;
     const auto& given = handed->values;
     // What the data set would hand the frame now, in the same form as what it handed.
     std::unordered_map<std::string, std::shared_ptr<fdt::DtmVariable>> current;
@@ -100,27 +147,22 @@ HandedDocument::Changes HandedDocument::changesOf(const fdt::DtmParameter& retur
     bool tagVariableChanged = false;
     if (returnedList) {
         for (const auto& variable : *returnedList->DtmVariables()) {
-            if (!variable)
+            // The record says nothing a version does not: the sender's changes are entered.
+            if (!variable || variable->name() == ParameterListManager::kOriginsVariable)
                 continue;
             const std::string& name = variable->name();
             const std::string key = valueKey(variable);
             const auto found = given.find(name);
-            // The record goes with the values, which it tells the origin of.
-            if (found == given.end() || name == ParameterListManager::kOriginsVariable) {
-                changes.variables->Add(variable);
-                tagVariableChanged = tagVariableChanged || name == "TAG";
+            // What equals the version is no change of the sender's, whatever the data set holds now.
+            if (found != given.end() && found->second == key)
                 continue;
-            }
+            changes.variables->Add(variable);
+            tagVariableChanged = tagVariableChanged || name == "TAG";
+            if (found == given.end())
+                continue;
             const auto now = current.find(name);
             const auto held = now != current.end() ? now->second : nullptr;
             const std::string heldKey = held ? valueKey(held) : found->second;
-            // The value the frame was given, while the data set holds another now, is no change of
-            // the frame's; while the data set holds it still, the intake sees it as ever (its record
-            // may give it another origin).
-            if (found->second == key && heldKey != key)
-                continue;
-            changes.variables->Add(variable);
-            tagVariableChanged = tagVariableChanged || (name == "TAG" && found->second != key);
             if (heldKey != found->second && heldKey != key)
                 changes.changedOnBothSides.push_back(name + ": " + shown(held) + " -> " + shown(variable));
         }
@@ -129,6 +171,36 @@ HandedDocument::Changes HandedDocument::changesOf(const fdt::DtmParameter& retur
     const auto address = returned.BusAddress();
     changes.addressChanged = address && address->pollingAddress() != handed->pollingAddress;
     return changes;
+}
+
+HandedDocument::Replaced HandedDocument::heldBefore(const fdt::DtmVariableList& variables,
+                                                    ParameterListManager& dataSet) {
+    Replaced replaced;
+    for (const auto& variable : variables) {
+        if (!variable || variable->name() == ParameterListManager::kOriginsVariable)
+            continue;
+        // Only a value read or entered is replaced; one held as none gains a value.
+        if (!dataSet.OriginOf(variable->name()).hasValue())
+            continue;
+        if (const auto held = dataSet.ReadVariableByName(variable->name()))
+            replaced.before.emplace(variable->name(), shown(held));
+    }
+    return replaced;
+}
+
+std::string HandedDocument::replacedText(const Replaced& replaced, ParameterListManager& dataSet) {
+    std::vector<std::string> names;
+    for (const auto& [name, before] : replaced.before) {
+        const auto held = dataSet.ReadVariableByName(name);
+        if (held && shown(held) != before)
+            names.push_back(name + ": " + before + " -> " + shown(held));
+    }
+    if (names.empty())
+        return {};
+    std::sort(names.begin(), names.end());
+    return "The document names no version of the data set this DTM handed out in this session, so it was read by "
+           "its record; it replaced these values of the data set: " +
+           com::Join(names, ", ") + ".";
 }
 
 std::string HandedDocument::bothSidesText(const std::vector<std::string>& changes) {

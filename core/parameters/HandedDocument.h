@@ -1,14 +1,15 @@
 #pragma once
-// The parameter document the DTM last handed its frame (GetParameters), against which a document
-// the frame hands back (SetParameters) is read: the frame changed only what differs from what it
-// was given. A value equal to it is no change, so a change another client made meanwhile (which
-// reached this DTM as changed parameters) stays; a value the frame changed is taken, and when the
-// data set changed it too since, the frame's word is the later, and the frame is told.
+// The versions of the data set this DTM handed out in documents (GetParameters), against which a
+// document handed back (SetParameters) is read. Each handed document carries its version in its
+// record of origins; handed back, it is read against exactly what that version said: what differs
+// is its sender's change, whatever its value (0, a blank, "-/-"), and what equals is no change, so
+// every change made since by anyone else stays. A value both changed since takes the sender's word,
+// and the sender is told. A document without a version kept here (a file, an export of another
+// DTM, a version of an earlier session or long since dropped) is read by its record.
 //
-// Ownership: a plain value of the parameter manager. It keeps what the handed document said, taken
-// from the objects it was written from; a text handed out without them (a device type's shared
-// default document) is kept, shared with the parameter manager's copy, and read only when a
-// document comes back.
+// Ownership: a plain value of the parameter manager. It keeps what each of the last kKept versions
+// said, shared with the parameter manager's copy of the last; the session's own random stem keeps
+// the versions of two DTMs, and of two sessions, apart.
 
 #include "core/device/ParameterListManager.h"
 
@@ -16,16 +17,24 @@
 #include "fdt/DtmVariable.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace PandevDtm {
 
 class HandedDocument {
 public:
+    // The versions kept: enough for every document a frame's editors, lists and copies hold at
+    // once; an older one is read by its record.
+    static constexpr size_t kKept = 16;
+
+    HandedDocument();
+
     // What a document says of the data set, in the form a returned one is held against: each
     // variable's value by its name, the device part's tag and its polling address.
     struct Said {
@@ -35,30 +44,24 @@ public:
     };
     static std::shared_ptr<const Said> saidBy(const fdt::DtmParameter& part);
 
-    // The text handed to the frame, with what it says when the caller wrote it from its objects;
-    // an empty text, or nothing, hands out no document.
-    void handedOut(std::shared_ptr<const std::string> text, std::shared_ptr<const Said> said = nullptr) {
-        m_text = std::move(text);
-        m_said = m_text && !m_text->empty() ? std::move(said) : nullptr;
-    }
-    // The frame's own document, once taken, is what the frame knows of the data set: the next one
-    // it hands back changes what differs from it.
-    // A document without a device part says nothing of the data set.
-    void takenBack(const std::shared_ptr<fdt::DtmParameter>& part) {
-        m_text.reset();
-        m_said = part ? saidBy(*part) : nullptr;
-    }
+    // Keeps what a document about to be handed out says; answers the version it is to carry.
+    std::string handedOut(std::shared_ptr<const Said> said);
+    // The version is handed out again: it is kept as the latest.
+    void handedAgain(const std::string& version);
+    // Whether the version is one kept here.
+    bool knows(const std::string& version) const { return find(version) != nullptr; }
 
-    // What the frame changed in the document it handed back.
+    // What the sender changed in the document it handed back.
     struct Changes {
-        // The variables of the document that its intake is to meet, in order: all of them, but one
-        // that holds the value handed out while the data set holds another now (all of them when
-        // no document was handed out). The record of where the values came from is among them.
+        // Whether the document carries a version kept here: its variables are then exactly the
+        // sender's changes, to be entered as they are; otherwise they are all of the document's
+        // (its record among them), to be read by the record.
+        bool versioned = false;
         std::shared_ptr<fdt::DtmVariableList> variables;
         // Whether the device part's tag and its polling address differ from those handed out.
         bool tagChanged = true;
         bool addressChanged = true;
-        // The values the frame changed that changed in the data set since it was handed out too,
+        // The values the sender changed that changed in the data set since it was handed out too,
         // each as "NAME: held -> given".
         std::vector<std::string> changedOnBothSides;
     };
@@ -67,11 +70,22 @@ public:
     // The words that tell the frame of changedOnBothSides; empty when there are none.
     static std::string bothSidesText(const std::vector<std::string>& changes);
 
-private:
-    std::shared_ptr<const Said> handed() const;
+    // A document read by its record replaces what differs from the data set: what the data set
+    // held before, by name, and afterwards the words that name each value replaced ("NAME: held ->
+    // taken"); empty when none was.
+    struct Replaced {
+        std::unordered_map<std::string, std::string> before;
+    };
+    static Replaced heldBefore(const fdt::DtmVariableList& variables, ParameterListManager& dataSet);
+    static std::string replacedText(const Replaced& replaced, ParameterListManager& dataSet);
 
-    std::shared_ptr<const std::string> m_text;
-    std::shared_ptr<const Said> m_said;
+private:
+    std::shared_ptr<const Said> find(const std::string& version) const;
+
+    std::string m_stem;
+    uint64_t m_count = 0;
+    // The latest last.
+    std::deque<std::pair<std::string, std::shared_ptr<const Said>>> m_versions;
 };
 
 } // namespace PandevDtm

@@ -295,6 +295,8 @@ public:
     // The data set to store; the frame is told of a changed one.
     std::string GetPersistentParameters() override;
     std::vector<std::string> DeviceGivenNames() override;
+    // The stored data set's document; with the version of the data set it was made from (the export).
+    std::string persistentParameters(bool withVersion);
     // Keeps the stored data set for InitParameter; True once it is kept.
     bool SetPersistentParameters(const std::string& data) override;
     // The stored data set as it loads; nothing, with the reason (no document, not a data set, no
@@ -510,12 +512,14 @@ private:
     // The parameter document GetParameters handed out last, and whether it must be built anew.
     // Immutable: a default document's text is shared by the instances of one device type.
     std::shared_ptr<const std::string> m_sParameterDocument;
-    // What m_sParameterDocument says, when it was written from this DTM's own objects.
+    // What m_sParameterDocument says, when it was written from this DTM's own objects, and the
+    // version it carries.
     std::shared_ptr<const HandedDocument::Said> m_parameterDocumentSaid;
+    std::string m_parameterDocumentVersion;
     bool m_bRebuildParameters = true;
     // The data set's count of changes when m_sParameterDocument was made.
     uint64_t m_parameterDocumentChanges = 0;
-    // The document handed to the frame last: one handed back changes only what differs from it.
+    // The versions of the data set handed out: a document handed back is read against its own.
     HandedDocument m_handedDocument;
     // The stored data set SetPersistentParameters read and checked, until InitParameter loads
     // it: read once, not again at the load.

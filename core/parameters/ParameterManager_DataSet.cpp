@@ -69,6 +69,19 @@ std::shared_ptr<fdt::DtmVariableList> changedByDocument(ParameterListManager& li
     return changed;
 }
 
+// The list's record of origins, replaced by one that names the version as well.
+void versionRecord(fdt::DtmVariableList& variables, const std::string& version) {
+    for (long position = variables.Count(); position >= 1; --position) {
+        auto& variable = variables.Item(position);
+        if (!variable || variable->name() != ParameterListManager::kOriginsVariable)
+            continue;
+        variable = CreateVariable(std::string(ParameterListManager::kOriginsVariable), fdt::fdt_ascii,
+                                  com::Variant(ParameterListManager::RecordWithVersion(
+                                      com::CStr(GetVariableValue(variable)), version)));
+        return;
+    }
+}
+
 bool holdsVariableNamed(const fdt::DtmVariableList& variables, std::string_view name) {
     for (const auto& variable : variables)
         if (variable && variable->name() == name)
@@ -104,9 +117,18 @@ void tellIntake(plinth::UserMessageService* service, const std::string& tag,
                                  "; this DTM's device: " + intake.ownIdentity +
                                  ". The identity read from the device was kept.",
                              tag);
+    if (!intake.typeTaken.empty())
+        service->ShowWarning("The document gave this DTM, which knew no device type yet, its device type: " +
+                                 intake.typeTaken + ".",
+                             tag);
     if (!intake.setAside.empty())
         service->ShowWarning("These values of the document were not taken; the rest of it was: " +
                                  com::Join(intake.setAside, " "),
+                             tag);
+    if (!intake.notTakenOverHeld.empty())
+        service->ShowWarning("These values of the document, which its record says its sender held no value of, were "
+                             "not taken over the values the DTM holds: " +
+                                 com::Join(intake.notTakenOverHeld, ", ") + ".",
                              tag);
     // The mark of no value replaces nothing: a user who meant a 0 or an empty text enters it here.
     if (!intake.notTaken.empty())
@@ -150,9 +172,10 @@ std::string ParameterManager::GetParameters(const std::string&, const std::strin
     // is nothing to keep, and the frame gets the data set as it stands rather than no data set.
     // Any change of a value or an origin since, by whatever road, makes it stale.
     auto& offline = *ParameterListManager();
-    if (!m_bRebuildParameters && m_sParameterDocument && !m_sParameterDocument->empty() &&
+    // A document without a version (the device type's shared default document) is made anew.
+    if (!m_bRebuildParameters && m_sParameterDocument && !m_sParameterDocument->empty() && m_parameterDocumentSaid &&
         m_parameterDocumentChanges == offline.Changes()) {
-        m_handedDocument.handedOut(m_sParameterDocument, m_parameterDocumentSaid);
+        m_handedDocument.handedAgain(m_parameterDocumentVersion);
         return *m_sParameterDocument;
     }
     const auto document = documentFor(nullptr);
@@ -164,21 +187,26 @@ std::string ParameterManager::GetParameters(const std::string&, const std::strin
     // The text is written from the variables as they stand, made or not, so writing it makes
     // none; the stored part then holds the list that makes them when read, as before the write.
     const auto part = document->DtmParameter();
-    // The record of the origins goes with the values: handed back, they keep them.
+    // What the frame is given is kept as the objects say it, not read back from the text.
     auto variables = offline.ReadNonInternalParameter();
-    variables->DtmVariables()->Add(offline.OriginRecordVariable());
-    part->setVariables(std::move(variables));
+    part->setVariables(variables);
+    m_parameterDocumentSaid = HandedDocument::saidBy(*part);
+    m_parameterDocumentVersion = m_handedDocument.handedOut(m_parameterDocumentSaid);
+    // The record of the origins goes with the values, and names the version they are of: handed
+    // back, the document is read against it.
+    const auto record = offline.OriginRecordVariable();
+    variables->DtmVariables()->Add(CreateVariable(
+        std::string(ParameterListManager::kOriginsVariable), fdt::fdt_ascii,
+        com::Variant(ParameterListManager::RecordWithVersion(com::CStr(GetVariableValue(record)),
+                                                             m_parameterDocumentVersion))));
     document->setStorageState(offline.ParametersAreDirty() ? kModified : m_iStorageState);
     document->setDataSetState(m_iDataSetState);
     std::string text;
     fdt::DtmParameterConverter converter;
     if (!converter.Write(document, text))
         m_sLastErrorMessage = converter.errorString();
-    // What the frame is given is kept as the objects say it, not read back from the text.
-    m_parameterDocumentSaid = HandedDocument::saidBy(*part);
     part->setVariables(offline.GetNonInternalParameter());
     m_sParameterDocument = std::make_shared<const std::string>(std::move(text));
-    m_handedDocument.handedOut(m_sParameterDocument, m_parameterDocumentSaid);
     m_parameterDocumentChanges = offline.Changes();
     m_bRebuildParameters = false;
     TraceAlways("ParameterManager --> IDtmCustomizedParameter_GetParameters --> End");
@@ -194,12 +222,18 @@ bool ParameterManager::SetParameters(const std::string&, const std::string&, con
     Trace("ParameterManager --> IDtmCustomizedParameter_SetParameter", ServiceType::debugSupport);
     bool result = false;
     const auto failure = com::trap([&] {
+        // A refusal says why: the frame shows it, as it shows an upload refused.
         if (kernel()->DataSetLocked()) {
+            m_sLastErrorMessage = "The parameters were not set: another client of the project holds the data set "
+                                  "(a page of it is open for editing there).";
+            reportError(m_sLastErrorMessage);
             Trace("ParameterManager <-- IDtmCustomizedParameter_SetParameter [Locked]", ServiceType::debugSupport);
             return;
         }
         if (com::required(m_objFunctionManager.lock(), kParameterManagerDataSetClassName, "The DTM has no function catalogue")->userLevel() ==
             FunctionManagerUserLevel::observer) {
+            m_sLastErrorMessage = "The parameters were not set: an observer may not change the data set.";
+            reportError(m_sLastErrorMessage);
             Trace("ParameterManager <-- IDtmCustomizedParameter_SetParameter [Observer]", ServiceType::debugSupport);
             return;
         }
@@ -220,7 +254,6 @@ bool ParameterManager::SetParameters(const std::string&, const std::string&, con
         }
         if (!takeFrameDocument(incoming))
             return;
-        m_handedDocument.takenBack(incoming->DtmParameter());
         result = Verify();
         DataSetState(result ? kWritten : kNotVerified);
         if (result)
@@ -259,20 +292,29 @@ bool ParameterManager::takeFrameDocument(const std::shared_ptr<fdt::DtmParameter
             return false;
         }
     }
-    // The frame changed only what differs from the document it was given: another client's change
+    // The frame changed only what differs from the version it was given: another client's change
     // that reached the data set since stays.
     const auto sent = m_handedDocument.changesOf(*part, offline);
+    using Reading = ParameterListManager::Reading;
+    const auto reading = sent.versioned ? Reading::AsChanges : Reading::ByRecord;
     // Judged whole before anything of it is taken.
-    if (variables && refused(offline.DocumentRefusal(*sent.variables)))
+    if (variables && refused(offline.DocumentRefusal(*sent.variables, reading)))
         return false;
     if (refusesDevicePart(*part))
         return false;
     if (variables) {
         stored->setVariables(variables);
         const auto keptBefore = keptAsideNames();
-        const auto intake = offline.TakeDocument(*changedByDocument(offline, *sent.variables), true);
+        // A document of no version kept here may be older than a change made since: what it
+        // replaced is named, never overwritten unsaid.
+        const auto replaced = sent.versioned ? HandedDocument::Replaced{}
+                                             : HandedDocument::heldBefore(*sent.variables, offline);
+        const auto intake = offline.TakeDocument(*changedByDocument(offline, *sent.variables), true, reading);
         if (refused(intake.refused))
             return false;
+        if (const std::string words = HandedDocument::replacedText(replaced, offline);
+            !words.empty() && m_objUserMessageService)
+            m_objUserMessageService->ShowWarning(words, m_sSystemTag);
         tellIntake(m_objUserMessageService.get(), m_sSystemTag, intake);
         if (const std::string both = HandedDocument::bothSidesText(sent.changedOnBothSides);
             !both.empty() && m_objUserMessageService)
@@ -319,7 +361,9 @@ bool ParameterManager::refusesDevicePart(const fdt::DtmParameter& part) {
            refused(offline.Refusal("TAG", com::Variant(part.tag()), offline.GetTypeByName("TAG")));
 }
 
-std::string ParameterManager::GetPersistentParameters() {
+std::string ParameterManager::GetPersistentParameters() { return persistentParameters(false); }
+
+std::string ParameterManager::persistentParameters(bool withVersion) {
     TraceAlways("ParameterManager --> IDtmCustomizedParameter_GetPersistentParameters --> Start");
     TraceAlways({"ParameterManager --> GetPersistentParameters [", m_sSystemTag, "] "});
     std::string text;
@@ -328,7 +372,15 @@ std::string ParameterManager::GetPersistentParameters() {
         auto& offline = *ParameterListManager();
         if (main && main->AuditTrailSupport() && offline.AuditTrailEntries()->Count() > 0)
             auditPendingChanges();
-        const auto document = documentFor(offline.GetPersistentParameter());
+        const auto persistent = offline.GetPersistentParameter();
+        const auto document = documentFor(persistent);
+        // The export names the version it was made from, as GetParameters does; the stored data
+        // set does not: a version means nothing to a later session, and the file stays as it is
+        // while the data set does.
+        if (withVersion) {
+            const auto said = HandedDocument::saidBy(*document->DtmParameter());
+            versionRecord(*persistent->DtmVariables(), m_handedDocument.handedOut(said));
+        }
         document->setStorageState(m_iStorageState);
         document->setDataSetState(m_iDataSetState);
         fdt::DtmParameterConverter converter;
@@ -421,7 +473,9 @@ bool ParameterManager::SetChangedParameters(const std::string&, const std::strin
             auto& variables = *part->Variables()->DtmVariables();
             // A tag changed without its variable still reaches the data set, as a value of the
             // document: the data set's own variable is not touched before the document is judged.
-            if (part->tag() != com::CStr(offline.GetValueByName("TAG")) && !holdsVariableNamed(variables, "TAG"))
+            // A device part without a tag gives none.
+            if (!part->tag().empty() && part->tag() != com::CStr(offline.GetValueByName("TAG")) &&
+                !holdsVariableNamed(variables, "TAG"))
                 variables.Add(CreateVariable("TAG", offline.GetTypeByName("TAG"), com::Variant(part->tag())));
             // Judged as every document is, before anything of it is taken.
             if (refused(offline.DocumentRefusal(variables)))

@@ -196,7 +196,7 @@ std::string ParameterManager::Export() {
         }
         // The export is a text (the stream carries UTF-16): the data set goes in as its text, not
         // as the bytes it is stored in; UTF-8 under its declaration, as every reader takes it.
-        const std::string parameters = xml::textOfMarked(GetPersistentParameters());
+        const std::string parameters = xml::textOfMarked(persistentParameters(true));
         const std::string header = std::string(kHeaderBegin) + std::string(DtmVersionText) + "--";
         text = com::Join({header, std::to_string(manufacturerId), std::to_string(deviceTypeId),
                           std::to_string(languageId), m_sDeviceTypeVersion, parameters, commands},

@@ -113,8 +113,16 @@ std::map<std::string, std::string> valuesOf(const std::string& lines) {
     std::istringstream in(lines);
     for (std::string line; std::getline(in, line);) {
         const auto equals = line.find(" = ");
-        if (equals != std::string::npos)
-            values[com::Trim(line.substr(0, equals))] = line.substr(equals + 3);
+        if (equals == std::string::npos)
+            continue;
+        const std::string name = com::Trim(line.substr(0, equals));
+        std::string value = line.substr(equals + 3);
+        // The version of the data set the listing was made from is no change of a value.
+        if (name == "ZEB_VALUE_ORIGINS")
+            if (const auto version = value.rfind(";v|"); version != std::string::npos)
+                if (const auto end = value.find(';', version + 1); end != std::string::npos)
+                    value.erase(version + 1, end - version);
+        values[name] = std::move(value);
     }
     return values;
 }

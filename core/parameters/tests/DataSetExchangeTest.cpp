@@ -95,16 +95,37 @@ TEST_F(DataSetExchange, TheFrameCannotWriteWhileAnotherClientHoldsTheDataSetOrFo
     const auto observerFrame = frameOf(1);
     const auto observed = open(observerFrame, "HART-2");
 
-    for (const auto& main : {locked, observed}) {
+    // The refusal says why.
+    const std::pair<std::shared_ptr<Main>, std::string> refused[] = {
+        {locked, "The parameters were not set: another client of the project holds the data set"},
+        {observed, "The parameters were not set: an observer may not change the data set."}};
+    for (const auto& [main, why] : refused) {
+        SCOPED_TRACE(why);
         const auto manager = parameters(main);
         const auto before = states(main);
         manager->bIsBDMParam = false;
         EXPECT_FALSE(manager->SetParameters("", "", dataSetDocument({tag("PT-2")}, "PT-2")));
+        EXPECT_EQ(manager->GetErrorMessage().find(why), 0u) << manager->GetErrorMessage();
         EXPECT_TRUE(manager->bIsBDMParam);
         EXPECT_EQ(states(main), before);
         EXPECT_EQ(tagOf(main), "-/-");
     }
     EXPECT_TRUE(holder->DecrementLocks());
+}
+
+// A text where a number variable's number belongs refuses the document, naming the variable and why.
+TEST_F(DataSetExchange, ATextForANumberRefusesTheDocumentByName) {
+    const auto manager = parameters(open());
+    std::string text = manager->GetParameters("", "");
+    const std::string number = "<fdt:NumberData fdt:number=\"0\"/>";
+    const auto at = text.find(number, text.find("fdt:name=\"DAMP_VALUE\""));
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, number.size(), "<fdt:StringData fdt:string=\"abc\"/>");
+    EXPECT_FALSE(manager->SetParameters("", "", text));
+    EXPECT_NE(manager->GetErrorMessage().find("DAMP_VALUE: The value \"abc\" is no number, and its float variable "
+                                              "takes only a number."),
+              std::string::npos)
+        << manager->GetErrorMessage();
 }
 
 TEST_F(DataSetExchange, TheFramesDocumentMustNameTheDataSetsVariablesWithTheirTypes) {
@@ -243,7 +264,7 @@ TEST_F(DataSetExchange, EveryRoadThatChangesAValueOrAnOriginIsSeenByTheNextGetPa
                  "", "", dataSetDocument({CreateVariable("MESSAGE", fdt::fdt_packedAscii, com::Variant("OTHER CLIENT"))})));
          },
          "OTHER CLIENT"},
-        {"an origin alone", [&] { manager->ValuesNoLongerKnown({"DAMP_VALUE"}); }, "e|10|24|MESSAGE;\""},
+        {"an origin alone", [&] { manager->ValuesNoLongerKnown({"DAMP_VALUE"}); }, "e|10|24|MESSAGE;v|"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.road);
@@ -304,7 +325,7 @@ TEST_F(DataSetExchange, TheFramesDocumentsMakeNoVariableTheyLeaveAlone) {
     // Written again from the whole data set, made, the document is the same.
     const auto whole = offline(main)->variables();
     ASSERT_TRUE(manager->SetParameters("", "", written));
-    EXPECT_EQ(manager->GetParameters("", ""), written);
+    EXPECT_EQ(unversioned(manager->GetParameters("", "")), unversioned(written));
 }
 
 TEST_F(DataSetExchange, AnotherClientsChangesReachTheDataSetWithTheirTag) {

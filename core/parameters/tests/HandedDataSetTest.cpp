@@ -106,7 +106,7 @@ protected:
         waitUntilIdle();
         std::shared_ptr<fdt::DtmParameterDocument> document;
         fdt::DtmParameterConverter converter;
-        EXPECT_TRUE(converter.Read(m_frame->GetParameters("HART-1"), document));
+        EXPECT_TRUE(converter.Read(unversioned(m_frame->GetParameters("HART-1")), document));
         const auto variables = document->DtmParameter()->Variables()->DtmVariables();
         for (const auto& variable : *variables)
             edit(variable);
@@ -339,7 +339,8 @@ TEST_F(HandedDataSet, ANewDtmsDataSetWritesNoPlaceholderWhereverItGoes) {
 }
 
 // The device's clock read, the document handed out, the clock read again 5 s later, the first
-// document handed back: the download never sets the device's clock back to what the document read.
+// document handed back: its clock, as it was handed, is no change of the frame's, and the download
+// never sets the device's clock back to what the document read.
 TEST_F(HandedDataSet, AClockReadBeforeIsNeverSetBack) {
     configure();
     connectDevice(receiverDevice());
@@ -354,7 +355,7 @@ TEST_F(HandedDataSet, AClockReadBeforeIsNeverSetBack) {
     const auto offline = m_manager->ParameterListManager();
     const std::string later = com::CStr(offline->GetValueByName("CURRENT_TIME_OF_DAY"));
     ASSERT_TRUE(m_manager->SetParameters("", "", first));
-    EXPECT_NE(com::CStr(offline->GetValueByName("CURRENT_TIME_OF_DAY")), later) << "the document's clock was taken";
+    EXPECT_EQ(com::CStr(offline->GetValueByName("CURRENT_TIME_OF_DAY")), later) << "the document's clock was taken";
     EXPECT_EQ(offline->OriginOf("CURRENT_TIME_OF_DAY").kind, ValueOrigin::Read);
     const auto from = m_channel->record().size();
     const auto logFrom = logSize();
@@ -416,7 +417,8 @@ TEST_F(HandedDataSet, ACountryCodeThatNamesNoTwoLettersIsNeverTaken) {
     waitUntilIdle();
     const auto offline = m_manager->ParameterListManager();
     const std::string read = com::CStr(offline->GetValueByName("COUNTRY_CODE"));
-    const std::string own = m_frame->GetParameters("HART-1");
+    // Read by its record, which the cases give the country code's origin in.
+    const std::string own = unversioned(m_frame->GetParameters("HART-1"));
     // The record's entry of the country code given as entered instead of read.
     const auto enteredCode = [](std::string text) {
         const auto at = text.find("|COUNTRY_CODE;");
@@ -452,7 +454,9 @@ TEST_F(HandedDataSet, ACountryCodeThatNamesNoTwoLettersIsNeverTaken) {
                 ASSERT_TRUE(m_manager->SetParameters("", "", documentWith(read.c_str(), true)));
                 auto fields = com::Split(m_manager->Export(), kSeparator);
                 ASSERT_TRUE(m_manager->SetParameters("", "", own));
+                // As another DTM's export: read by its record.
                 auto& persistent = fields.at(5);
+                persistent = unversioned(persistent);
                 const auto at = persistent.find("fdt:name=\"COUNTRY_CODE\"");
                 ASSERT_NE(at, std::string::npos);
                 const auto number = persistent.find("fdt:number=\"", at);
@@ -522,7 +526,7 @@ TEST_F(HandedDataSet, TheIntakeChangesOnlyWhatItsSenderMeant) {
                 const Kind originBefore = offline->OriginOf(name).kind;
                 std::shared_ptr<fdt::DtmParameterDocument> document;
                 fdt::DtmParameterConverter converter;
-                ASSERT_TRUE(converter.Read(m_frame->GetParameters("HART-1"), document));
+                ASSERT_TRUE(converter.Read(unversioned(m_frame->GetParameters("HART-1")), document));
                 const auto variables = document->DtmParameter()->Variables()->DtmVariables();
                 for (const auto& variable : *variables) {
                     if (variable->name() == name) {
@@ -817,7 +821,7 @@ TEST_F(HandedDataSet, TheDocumentsOwnWordDecidesAndTheDevicesIdentityStays) {
         const auto origin = offline->OriginOf(c.name).kind;
         std::shared_ptr<fdt::DtmParameterDocument> document;
         fdt::DtmParameterConverter converter;
-        ASSERT_TRUE(converter.Read(m_frame->GetParameters("HART-1"), document));
+        ASSERT_TRUE(converter.Read(unversioned(m_frame->GetParameters("HART-1")), document));
         const auto variables = document->DtmParameter()->Variables()->DtmVariables();
         for (const auto& variable : *variables)
             c.edit(variable);
@@ -1094,6 +1098,63 @@ TEST_F(HandedDataSet, AStoredPollingAddressOutsideHartsIsNamedAsTheSetOpens) {
     }
 }
 
+// A document that names no version of this session (one kept from before, a file) is read by its
+// record: a value it gives no origin (its sender held none there) replaces no value held here and
+// is named as not taken; where the DTM holds none it is entered, whatever it looks like: a 0 for a
+// code whose mark is -1, a blank text. What the DTM hands for a value it holds none of enters nothing.
+TEST_F(HandedDataSet, ADocumentWithoutAVersionIsReadByItsRecordAndWhatItDoesNotTakeIsNamed) {
+    configure();
+    const std::string notTaken = "These values of the document, which its record says its sender held no value of, "
+                                 "were not taken over the values the DTM holds: ";
+    struct Case {
+        const char* name;
+        bool uploadedSince;
+        const char* message;
+        int16_t transferFunction;
+        const char* messageHeld;
+        int16_t transferFunctionHeld;
+        ValueOrigin::Kind messageOrigin;
+        const char* told;
+    };
+    using K = ValueOrigin::Kind;
+    const Case cases[] = {
+        {"a typed text over a value read since", true, "USER TYPED MSG", -1, "SIMULATED HART DEVICE", 0, K::Read,
+         "MESSAGE."},
+        {"a typed text where none is held", false, "USER TYPED MSG", -1, "USER TYPED MSG", -1, K::Entered, nullptr},
+        {"a blank text and a 0 where none is held", false, "", 0, "", 0, K::Entered, nullptr},
+        {"the marks handed, unchanged", false, "-/-", -1, "-/-", -1, K::None, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        connectDevice(receiverDevice());
+        const auto offline = m_manager->ParameterListManager();
+        std::shared_ptr<fdt::DtmParameterDocument> document;
+        fdt::DtmParameterConverter converter;
+        ASSERT_TRUE(converter.Read(unversioned(m_frame->GetParameters("HART-1")), document));
+        for (const auto& variable : *document->DtmParameter()->Variables()->DtmVariables()) {
+            if (variable->name() == "MESSAGE")
+                SetVariableValue(variable, com::Variant(std::string(c.message)));
+            if (variable->name() == "XFER_FNCT_CODE")
+                SetVariableValue(variable, com::Variant(c.transferFunction));
+        }
+        std::string text;
+        ASSERT_TRUE(converter.Write(document, text));
+        if (c.uploadedSince) {
+            ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+            waitUntilIdle();
+        }
+        const auto logFrom = logSize();
+        ASSERT_TRUE(m_manager->SetParameters("", "", text)) << m_manager->GetErrorMessage();
+        m_log.sync();
+        EXPECT_EQ(com::RTrim(com::CStr(offline->GetValueByName("MESSAGE"))), c.messageHeld);
+        EXPECT_EQ(offline->OriginOf("MESSAGE").kind, c.messageOrigin);
+        EXPECT_EQ(com::CInt(offline->GetValueByName("XFER_FNCT_CODE")), c.transferFunctionHeld);
+        EXPECT_EQ(linesWith(notTaken + (c.told ? c.told : ""), logFrom), c.told ? 1 : 0) << logText();
+        EXPECT_EQ(linesWith("were not taken", logFrom), c.told ? 1 : 0) << logText();
+        closeAndForget();
+    }
+}
+
 // A long tag holding a control code and a code ISO Latin-1 has no character for is held as the
 // device sent it: the stored data set holds it and opens again with it as read, it is shown by its
 // codes, and a download writes the very bytes back.
@@ -1125,6 +1186,27 @@ TEST_F(HandedDataSet, ADeviceTextWithCodesWithoutACharacterIsStoredAndWrittenAsS
     Bytes longTag{'A', 0x01, 'B', 0x85, 'C'};
     longTag.resize(32, 0);
     EXPECT_EQ(sentData(22, from), longTag);
+    closeAndForget();
+}
+
+// A DTM that never met its device and knows no device type takes the one a document gives, and
+// says so as the document is taken, not only at the download.
+TEST_F(HandedDataSet, ADeviceTypeADocumentGivesIsSaidAsItIsTaken) {
+    configure();
+    const std::string document = sent(Road::SetParameters);
+    connectDevice(receiverDevice());
+    const auto offline = m_manager->ParameterListManager();
+    ASSERT_EQ(com::CLng(offline->GetValueByName("MFR_DEVICE_TYP")), 0) << "a DTM of no device type yet";
+    const auto logFrom = logSize();
+    ASSERT_TRUE(m_manager->SetParameters("", "", document)) << m_manager->GetErrorMessage();
+    m_log.sync();
+    EXPECT_EQ(linesWith("Message [HART-1]: The document gave this DTM, which knew no device type yet, its device type: "
+                        "MFR_ID 250, MFR_DEVICE_TYP " +
+                            com::CStr(offline->GetValueByName("MFR_DEVICE_TYP")) + ".",
+                        logFrom),
+              1)
+        << logText();
+    EXPECT_EQ(com::CLng(offline->GetValueByName("MFR_ID")), 250);
     closeAndForget();
 }
 

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -83,6 +84,13 @@ inline std::string dataSetDocument(const std::vector<std::shared_ptr<fdt::DtmVar
     std::string text;
     EXPECT_TRUE(fdt::DtmParameterConverter().Write(document, text));
     return text;
+}
+
+// The document as a sender that is not this DTM's session hands it (another DTM, a file, a frame
+// that edits the record too): its record names no version of the data set, and is read by itself.
+inline std::string unversioned(std::string text) {
+    static const std::regex version(";v\\|[0-9A-F]+\\.[0-9]+;");
+    return std::regex_replace(text, version, ";");
 }
 
 // A device type of that name, identity and version, and the document the frame hands it in.

@@ -101,10 +101,11 @@ TEST_F(Startup, TheDefaultDataSetLinksTheManualAndTakesThePreambleCount) {
 }
 
 TEST_F(Startup, InstancesOfOneTypeShareTheDefaultDocumentYetEachKeepsItsOwn) {
-    // A cancel before anything was handed out: GetParameters answers the default document.
+    // A cancel before anything was handed out: GetParameters answers the default document, with
+    // the version of this instance's own data set.
     const auto defaultDocument = [](const std::shared_ptr<Main>& main) {
         parameters(main)->CancelOnline("");
-        return parameters(main)->GetParameters("", "");
+        return unversioned(parameters(main)->GetParameters("", ""));
     };
     const auto first = open("HART-1");
     const auto second = open("HART-2");

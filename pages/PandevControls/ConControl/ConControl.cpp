@@ -395,11 +395,20 @@ std::string ConControl::pollingStateText() {
 }
 
 void ConControl::GetLatestValues() {
-    txtTag->setText(com::RTrim(com::CStr(value("TAG"))));
-    txtDescriptor->setText(com::RTrim(com::CStr(value("DESCRIPTOR"))));
-    txtTransducerSerialNo->setText(storedText("TRANSDUCER_SERIAL_NO"));
-    txtFinalAssemblyNo->setText(storedText("FINAL_ASSY_NUMBER"));
-    txtMessage->setText(com::RTrim(com::CStr(value("MESSAGE"))));
+    // A field the user typed into and did not apply is the user's: the data set's value waits. The
+    // box being typed in is marked only as the focus leaves it; until then its text is the user's.
+    const auto untyped = [](const ui::Control& field) { return !HasChangeMark(field); };
+    const auto focused = root().focusedControl();
+    const auto refresh = [&](ui::TextBox& box, std::string text) {
+        if (!untyped(box) || (focused.get() == &box && com::RTrim(box.text()) != com::RTrim(text)))
+            return;
+        box.setText(std::move(text));
+    };
+    refresh(*txtTag, com::RTrim(com::CStr(value("TAG"))));
+    refresh(*txtDescriptor, com::RTrim(com::CStr(value("DESCRIPTOR"))));
+    refresh(*txtTransducerSerialNo, storedText("TRANSDUCER_SERIAL_NO"));
+    refresh(*txtFinalAssemblyNo, storedText("FINAL_ASSY_NUMBER"));
+    refresh(*txtMessage, com::RTrim(com::CStr(value("MESSAGE"))));
 
     const com::Variant readOnlyMode = value("HART_READ_ONLY_MODE");
     os::Debugger::output("Concontrol -->GetLatestValues start");
@@ -409,28 +418,35 @@ void ConControl::GetLatestValues() {
     os::Debugger::output("Concontrol -->GetLatestValues2 " + std::to_string(ChkBox_HARTReadOnly->value()));
     m_bValuesShown = true;
 
-    txtLongTag->setText(com::RTrim(com::CStr(value("LONG_TAG"))));
+    refresh(*txtLongTag, com::RTrim(com::CStr(value("LONG_TAG"))));
     txtConfigChangeCounter->setText(com::RTrim(storedText("CONFIG_CHANGE_COUNTER")));
-    txtLowerRange->setText(storedText("LOWER_RANGE_VALUE"));
-    txtUpperRange->setText(storedText("UPPER_RANGE_VALUE"));
-    txtDamping->setText(storedText("DAMP_VALUE"));
-    cmbDate->Clear();
-    cmbDate->AddItem(com::CStr(value("DATE")));
-    cmbDate->setListIndex(0);
+    refresh(*txtLowerRange, storedText("LOWER_RANGE_VALUE"));
+    refresh(*txtUpperRange, storedText("UPPER_RANGE_VALUE"));
+    refresh(*txtDamping, storedText("DAMP_VALUE"));
+    if (untyped(*cmbDate)) {
+        cmbDate->Clear();
+        cmbDate->AddItem(com::CStr(value("DATE")));
+        cmbDate->setListIndex(0);
+    }
 
-    m_pvUnitCodes.Fill(*cmbPVUnit, *UnitTable(), false);
-    m_rangeUnitCodes.Fill(*cmbRangeUnit, *UnitTable(), false);
-    m_transferFunctionCodes.Fill(*cmbTransferFunction, *TransferFunctionTable(), true);
-
-    const int16_t transferFunction = com::CInt(value("XFER_FNCT_CODE"));
-    // A code the device never gave is shown "-/-", holding the data set's own code; one the table
-    // has no text for shows as its number and selects no option.
-    if (transferFunction < 0 || neverRead("XFER_FNCT_CODE"))
-        m_transferFunctionCodes.ShowAsPlaceholder(*cmbTransferFunction, transferFunction);
-    else
-        m_transferFunctionCodes.Show(*cmbTransferFunction, transferFunction);
-    showCode(m_rangeUnitCodes, *cmbRangeUnit, "PV_RANGE_UNITS_CODE");
-    showCode(m_pvUnitCodes, *cmbPVUnit, "PV_UNITS");
+    if (untyped(*cmbPVUnit)) {
+        m_pvUnitCodes.Fill(*cmbPVUnit, *UnitTable(), false);
+        showCode(m_pvUnitCodes, *cmbPVUnit, "PV_UNITS");
+    }
+    if (untyped(*cmbRangeUnit)) {
+        m_rangeUnitCodes.Fill(*cmbRangeUnit, *UnitTable(), false);
+        showCode(m_rangeUnitCodes, *cmbRangeUnit, "PV_RANGE_UNITS_CODE");
+    }
+    if (untyped(*cmbTransferFunction)) {
+        m_transferFunctionCodes.Fill(*cmbTransferFunction, *TransferFunctionTable(), true);
+        const int16_t transferFunction = com::CInt(value("XFER_FNCT_CODE"));
+        // A code the device never gave is shown "-/-", holding the data set's own code; one the
+        // table has no text for shows as its number and selects no option.
+        if (transferFunction < 0 || neverRead("XFER_FNCT_CODE"))
+            m_transferFunctionCodes.ShowAsPlaceholder(*cmbTransferFunction, transferFunction);
+        else
+            m_transferFunctionCodes.Show(*cmbTransferFunction, transferFunction);
+    }
 
     txtPollingAddress->setText(com::CStr(value("POLL_ADDR")));
     txtPollingState->setText(pollingStateText());
@@ -440,17 +456,21 @@ void ConControl::GetLatestValues() {
     if (!isHart7())
         return;
 
-    CmbCountryCode->Clear();
-    m_countryNumberLine.reset();
-    CmbCountryCode->AddItem(kConControlPlaceholder);
-    for (const auto& country : CountryList())
-        CmbCountryCode->AddItem(country.name);
-    m_iCountryCode = com::CInt(value("COUNTRY_CODE"));
-    m_objLetterCoder = std::make_shared<fdt::CharacterCodeConverter>();
-    selectCountry(m_iCountryCode);
+    if (untyped(*CmbCountryCode)) {
+        CmbCountryCode->Clear();
+        m_countryNumberLine.reset();
+        CmbCountryCode->AddItem(kConControlPlaceholder);
+        for (const auto& country : CountryList())
+            CmbCountryCode->AddItem(country.name);
+        m_iCountryCode = com::CInt(value("COUNTRY_CODE"));
+        m_objLetterCoder = std::make_shared<fdt::CharacterCodeConverter>();
+        selectCountry(m_iCountryCode);
+    }
 
-    showClockValue(*DTPRealDate, value("CURRENT_DATE"));
-    showClockValue(*DTPRealTime, value("CURRENT_TIME_OF_DAY"));
+    if (untyped(*DTPRealDate))
+        showClockValue(*DTPRealDate, value("CURRENT_DATE"));
+    if (untyped(*DTPRealTime))
+        showClockValue(*DTPRealTime, value("CURRENT_TIME_OF_DAY"));
 
     const com::Variant dateLastSet = value("DATE_CLOCK_LAST_SET");
     lblDateofLastSet->setCaption(isNeverSet(dateLastSet) || com::CStr(dateLastSet) == "1/1/1950"
@@ -471,8 +491,10 @@ void ConControl::GetLatestValues() {
             PandevDtm::CodeTableText(*m_objTables, parameter ? parameter->tableCode() : 0, com::Variant(clockFlags)));
     }
 
-    m_siUnitCodes.Fill(*CmbSIUnits, *SIUnitsTable(), true);
-    showCode(m_siUnitCodes, *CmbSIUnits, "SI_UNITS");
+    if (untyped(*CmbSIUnits)) {
+        m_siUnitCodes.Fill(*CmbSIUnits, *SIUnitsTable(), true);
+        showCode(m_siUnitCodes, *CmbSIUnits, "SI_UNITS");
+    }
 }
 
 void ConControl::showCode(controls::CodeList& codes, ui::ComboBox& list, const std::string& name) {

@@ -102,7 +102,8 @@ public:
     bool DocumentLinkChanged();
     // The DTM offers the linked document as a function: its function list is rebuilt.
     void DocumentLinkApplied();
-    // Every field from the data set, change marks untouched.
+    // Every field from the data set but those the user typed into and has not applied, which keep
+    // what was typed; change marks untouched.
     void GetLatestValues();
     // The fields of the variables of a changed-parameters document, in its order.
     void ShowVariables(const std::shared_ptr<fdt::VariablesDocument>& document);

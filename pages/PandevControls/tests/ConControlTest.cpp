@@ -6,6 +6,7 @@
 
 #include "PandevControls/ConControl/ConControl.h"
 #include "PandevControls/MiscControl/MiscControl.h"
+#include "PandevControls/common/ChangeMark.h"
 #include "PandevTables/Server.h"
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
@@ -207,10 +208,20 @@ TEST_F(ConControlTest, TheCheckOfAllFieldsShowsTheFirstFindingAndFocusesItsField
         {form.txtFinalAssemblyNo, "16777216", "T1158"}, {form.txtFinalAssemblyNo, "-5", "T1158"},
         {form.txtTransducerSerialNo, "1.5", "T1159"}, {form.txtTransducerSerialNo, "0", ""},
     };
+    // The last case's box, still focused and typed into, is the user's until put back as shown:
+    // the refresh leaves it alone.
+    std::shared_ptr<ui::TextBox> last;
+    std::string lastShown;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.box->name() + " " + c.text);
+        if (last) {
+            last->setText(lastShown);
+            SetChangeMark(*last, false);
+        }
         form.GetLatestValues();
         session.kernel()->UserMessageService()->ClearMessages();
+        last = c.box;
+        lastShown = c.box->text();
         replace(*c.box, c.text);
         const bool passed = form.ValidateAll();
         EXPECT_EQ(passed, std::string(c.finding).empty());

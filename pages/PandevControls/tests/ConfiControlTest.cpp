@@ -5,6 +5,7 @@
 #include "PandevControls/ConControl/ConControl.h"
 #include "PandevControls/ConfiControl/ConfiControl.h"
 #include "PandevControls/MiscControl/MiscControl.h"
+#include "PandevControls/common/ChangeMark.h"
 #include "core/parameters/ParameterManager.h"
 #include "fdt/DtmParameterDocument.h"
 #include "frame/device/SimulatedHartDevice.h"
@@ -111,6 +112,31 @@ TEST_F(ConfiControlTest, ApplyWritesOnlyAValidFormIntoTheDataSet) {
     press(*page, ui::ButtonControl::Button::Apply);
     EXPECT_EQ(com::CStr(engineer.parameters()->GetParameterValue("MESSAGE").held()), "NEW MESSAGE");
     EXPECT_EQ(com::CDbl(engineer.parameters()->GetParameterValue("DAMP_VALUE").held()), 2);
+}
+
+// Boxes the user typed into and did not apply are the user's: the frame's own editor changing
+// another value (GetParameters, SetParameters) refreshes the page, which shows that value and
+// leaves the typed boxes as typed and marked; Apply then writes what was typed.
+TEST_F(ConfiControlTest, TypedBoxesSurviveTheFramesOwnSetParametersUntilApplied) {
+    engineer.connect({});
+    const auto page = open(engineer);
+    ASSERT_TRUE(page) << engineer.out.str();
+    auto& form = *page->conControl;
+    for (const auto& [box, typed] : {std::pair{form.txtMessage, "TYPED_B"}, std::pair{form.txtDamping, "3.5"}}) {
+        box->setText("");
+        ASSERT_TRUE(ui::UserInput::type(*box, typed));
+    }
+    ASSERT_TRUE(HasChangeMark(*form.txtMessage));
+    ASSERT_TRUE(engineer.frame->SetParameterText(kTag, "DESCRIPTOR", "FRAME DESC")) << engineer.out.str();
+    EXPECT_EQ(form.txtDescriptor->text(), "FRAME DESC") << "an untyped box shows the data set";
+    // The message was left (marked as the focus left it); the damping still has the focus.
+    EXPECT_EQ(form.txtMessage->text(), "TYPED_B");
+    EXPECT_TRUE(HasChangeMark(*form.txtMessage));
+    EXPECT_EQ(form.txtDamping->text(), "3.5");
+    press(*page, ui::ButtonControl::Button::Apply);
+    EXPECT_EQ(com::CStr(engineer.parameters()->GetParameterValue("MESSAGE").held()), "TYPED_B");
+    EXPECT_EQ(com::CDbl(engineer.parameters()->GetParameterValue("DAMP_VALUE").held()), 3.5);
+    EXPECT_EQ(com::CStr(engineer.parameters()->GetParameterValue("DESCRIPTOR").held()), "FRAME DESC");
 }
 
 // The offline Apply writes every field into the data set: a code a list cannot show as a table

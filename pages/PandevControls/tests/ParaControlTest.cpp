@@ -7,6 +7,7 @@
 #include "PandevControls/ConControl/ConControl.h"
 #include "PandevControls/ConfiControl/ConfiControl.h"
 #include "PandevControls/ParaControl/ParaControl.h"
+#include "PandevControls/common/ChangeMark.h"
 #include "core/dtm/Main.h"
 #include "core/parameters/ParameterManager.h"
 #include "frame/device/HartFaultScript.h"
@@ -123,6 +124,35 @@ TEST_F(ParaControlTest, ApplyWritesTheChangedValuesAndStoresThemWhenTheDeviceToo
     settle();
     EXPECT_EQ(commandsSince(engineer, before), std::vector<int>{});
     EXPECT_FALSE(engineer.frame->Page(engineer.invokeId)) << "OK closes";
+}
+
+// Boxes the user typed into and did not apply are the user's: the frame's own editor changing
+// another value (GetParameters, SetParameters) refreshes the page, which leaves the typed boxes as
+// typed and marked; Apply then writes what was typed into the device.
+TEST_F(ParaControlTest, TypedBoxesSurviveTheFramesOwnSetParametersUntilApplied) {
+    engineer.connect({});
+    const auto page = open(engineer);
+    ASSERT_TRUE(page) << engineer.out.str();
+    settle();
+    auto& form = *page->conControl;
+    for (const auto& [box, typed] : {std::pair{form.txtMessage, "TYPED_B"}, std::pair{form.txtDamping, "3.5"}}) {
+        box->setText("");
+        ASSERT_TRUE(ui::UserInput::type(*box, typed));
+    }
+    ASSERT_TRUE(engineer.frame->SetParameterText(kTag, "DESCRIPTOR", "FRAME DESC")) << engineer.out.str();
+    EXPECT_EQ(form.txtDescriptor->text(), "FRAME DESC") << "an untyped box shows the data set";
+    // The message was left (marked as the focus left it); the damping still has the focus.
+    EXPECT_EQ(form.txtMessage->text(), "TYPED_B");
+    EXPECT_TRUE(HasChangeMark(*form.txtMessage));
+    EXPECT_EQ(form.txtDamping->text(), "3.5");
+    const size_t before = engineer.channel->record().size();
+    press(*page, Button::Apply);
+    settle();
+    const auto sent = commandsSince(engineer, before);
+    EXPECT_NE(std::find(sent.begin(), sent.end(), 17), sent.end()) << ::testing::PrintToString(sent);
+    EXPECT_NE(std::find(sent.begin(), sent.end(), 34), sent.end()) << ::testing::PrintToString(sent);
+    EXPECT_EQ(com::CStr(engineer.parameters()->GetParameterValue("MESSAGE").held()), "TYPED_B");
+    EXPECT_EQ(com::CDbl(engineer.parameters()->GetParameterValue("DAMP_VALUE").held()), 3.5);
 }
 
 // A refused write leaves the data set as it was.
