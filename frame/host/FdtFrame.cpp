@@ -183,7 +183,7 @@ std::shared_ptr<com::Object> FdtFrame::OpenDtm(const std::string& progId, const 
 
     auto object = com::ClassRegistry::instance().create(progId);
     auto dtm = asDtm(object);
-    Instance entry{progId, object, nullptr, 0, false, false, {}, {}};
+    Instance entry{progId, object, nullptr, 0, false, false, {}, {}, {}};
     entry.client = m_locks->Join(systemTag, m_user.userName, std::dynamic_pointer_cast<fdt::IFdtEvents>(object));
     m_instances.emplace(systemTag, entry);
     const auto failure = com::trap([&] {
@@ -445,17 +445,23 @@ bool FdtFrame::SaveRequest(const std::string& systemTag) {
     const auto failure = com::trap([&] { SaveDtm(systemTag); });
     const auto it = m_instances.find(systemTag);
     if (!failure) {
-        if (it != m_instances.end())
+        if (it != m_instances.end()) {
             it->second.unsavedNotice.clear();
+            it->second.toldRefusals.clear();
+        }
         return true;
     }
     std::string line = "Error [" + systemTag + "]: " + std::string(kNotSavedText) + failure->description();
     // The refusal names what was not kept; the same refusal of the same changes again (the close
-    // after the page's own save) tells the user nothing new.
-    if (it == m_instances.end() || it->second.unsavedNotice != line)
+    // after the page's own save, or a later save once a download made a change the device's again)
+    // tells the user nothing new.
+    if (it == m_instances.end()) {
         notice(line);
-    if (it != m_instances.end())
-        it->second.unsavedNotice = std::move(line);
+        return false;
+    }
+    if (it->second.toldRefusals.insert(line).second)
+        notice(line);
+    it->second.unsavedNotice = std::move(line);
     return false;
 }
 

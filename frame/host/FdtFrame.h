@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -225,6 +226,8 @@ private:
         bool preparedToRelease = false;
         // The notice of the last save that failed; cleared by one that landed.
         std::string unsavedNotice;
+        // The refusals told since the last save that landed: each is told once.
+        std::unordered_set<std::string> toldRefusals;
         // The notice of a data set without a user's work that could not be stored, told once.
         std::string notStoredNotice;
     };
