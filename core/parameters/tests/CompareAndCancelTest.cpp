@@ -315,9 +315,10 @@ TEST_F(CompareAndCancel, TheClocksLastSetValuesAreNeverCompared) {
         EXPECT_EQ(outcome(m_manager->CompareOnline()), 1) << logText();
         const auto compared = sentSince(sent);
         EXPECT_EQ(std::count(compared.begin(), compared.end(), 90), definitions ? 1 : 0);
-        if (definitions)
+        if (definitions) {
             EXPECT_NE(com::CStr(m_manager->OnlineParameterListManager()->GetValueByName("TIME_CLOCK_LAST_SET")), lastSet)
                 << "the device said another time";
+        }
         ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
         std::filesystem::remove(m_frame->store().fileOf("HART-1"));
     }

@@ -466,9 +466,10 @@ TEST_F(UploadDownload, TheUnitsGoBeforeTheRangeAndWhatTheyMovedIsReadBack) {
         EXPECT_EQ(com::CLng(offline->GetValueByName("PV_RANGE_UNITS_CODE")), c.rangeUnits);
         EXPECT_EQ(com::CLng(offline->GetValueByName("SENSOR_LIMITS_UNITS")), c.sensorUnits);
         EXPECT_EQ(linesWith("Besides what the download wrote, the device changed", from), c.named ? 1 : 0) << logText();
-        if (c.named)
+        if (c.named) {
             EXPECT_EQ(linesWith(std::string("the device changed ") + c.named + "; the data set holds what it answered.", from), 1)
                 << logText();
+        }
         ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
         std::filesystem::remove(m_frame->store().fileOf("HART-1"));
     }
