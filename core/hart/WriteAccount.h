@@ -104,6 +104,10 @@ public:
     std::string answeredUnwrittenText() const;
     // Whether the text above opens with either heading.
     static bool IsUnwrittenText(std::string_view text);
+    // The opening of the warnings the device answered to a write it took, told to a data access's
+    // client apart from the device's status texts it hears at the same level.
+    static constexpr std::string_view kWarnedHeading = "The device warned: ";
+    static bool IsWarningText(std::string_view text) { return text.starts_with(kWarnedHeading); }
     // The opening of the end of a write that did not write every entered value: the caller's
     // headline when it wrote none, kWrittenInPartText when it wrote some; when no value is known
     // to be not written (each one left was answered short), words that say the outcome is unknown.

@@ -824,7 +824,7 @@ private:
     std::vector<KeptEntry> enteredValuesOf(const OnlineRequestEntry& request);
     void restoreEntered(const std::vector<KeptEntry>& kept);
     void endDownloadAtReadBack(int16_t command);
-    void noteWriteWarnings(const OnlineRequestEntry& request, const std::vector<std::string>& warnings);
+    std::string writeWarningsText(const OnlineRequestEntry& request, const std::vector<std::string>& warnings);
     void tellMovedValues();
     std::vector<HeldBefore> m_downloadReadBacks;
     // The ends of requests that could not be packed (a value that does not fit its field).

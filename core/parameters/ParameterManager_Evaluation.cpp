@@ -10,6 +10,7 @@
 #include "core/hart/CommandSequencer.h"
 #include "core/hart/GenericCommandManager.h"
 #include "core/hart/OnlineRequestEntry.h"
+#include "core/hart/WriteAccount.h"
 #include "core/parameters/ActionEnds.h"
 #include "core/parameters/SingleDataAccessEntry.h"
 
@@ -170,7 +171,13 @@ void ParameterManager::evaluateTransaction(const std::shared_ptr<OnlineRequestEn
             m_actionWarnings[request->confirmationId()] +=
                 " Command " + command + ": " + text + (text.ends_with('.') ? "" : ".");
     if (accepted && !tolerated && request->confirmationId() == kDownloadAction)
-        noteWriteWarnings(*request, answerWarnings(evaluator));
+        if (const std::string told = writeWarningsText(*request, answerWarnings(evaluator)); !told.empty())
+            m_actionWarnings[kDownloadAction] += told;
+    // A data access's write tells its client the device's warnings apart from the device's status,
+    // which it hears at the same level.
+    if (accepted && !tolerated && client && request->confirmationId() == kSingleDataAccessAction)
+        if (const std::string told = writeWarningsText(*request, answerWarnings(evaluator)); !told.empty())
+            client->OnError(kClientWarning, std::string(WriteAccount::kWarnedHeading) + told.substr(1));
 
     const int32_t tries = request->retries() + 1;
     const RetryDecision retry = decideRetry(request, accepted);
@@ -397,14 +404,15 @@ std::string ParameterManager::leftOutWritesText(int32_t action, std::string_view
     return "The " + std::string(actionName) + " left out " + com::Join(leftOut, ", ") + ".";
 }
 
-// A warning the device answered to a write of the download ("Set to Nearest Possible Value",
-// "Span Too Small") is told with the values the device holds now, which the data set took.
-void ParameterManager::noteWriteWarnings(const OnlineRequestEntry& request, const std::vector<std::string>& warnings) {
+// A warning the device answered to a write ("Set to Nearest Possible Value", "Span Too Small") is
+// told with the values the device holds now, which the data set took: " Command N: text (the
+// device holds NAME value).", one a warning; empty for an answer to any other command.
+std::string ParameterManager::writeWarningsText(const OnlineRequestEntry& request, const std::vector<std::string>& warnings) {
     if (warnings.empty())
-        return;
+        return {};
     const auto definition = GenericCommandManager()->GetCommand(request.commandNumber(), request.commandExtension());
     if (!definition || definition->commandType() != PandevCommand::fdt_write)
-        return;
+        return {};
     std::vector<std::string> held;
     const auto names = ParameterListManager()->VariableNamesForCommand(request.commandNumber(), request.commandExtension());
     for (const auto& name : *names) {
@@ -412,10 +420,11 @@ void ParameterManager::noteWriteWarnings(const OnlineRequestEntry& request, cons
         if (std::find(held.begin(), held.end(), value) == held.end())
             held.push_back(value);
     }
-    auto& told = m_actionWarnings[kDownloadAction];
+    std::string told;
     for (const auto& text : warnings)
         told += " Command " + std::to_string(request.commandNumber()) + ": " + text +
                 (held.empty() ? "" : " (the device holds " + com::Join(held, ", ") + ")") + ".";
+    return told;
 }
 
 void ParameterManager::reportToleratedRefusals(int32_t action, bool succeeded) {

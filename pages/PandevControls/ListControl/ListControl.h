@@ -356,6 +356,9 @@ private:
     // What the core's account of the access says was not written: kept beside the device's last
     // word, so the status names the values as well as the refusal.
     std::string m_sNotWritten;
+    // What the core's data access says the device warned of on the values it wrote, with what the
+    // device holds.
+    std::string m_sWarned;
     long m_lLastErrorType = 0;
     int16_t m_iMousePointer = 0;
     // Core name to grid row, so an answer finds its row without a scan.

@@ -293,7 +293,9 @@ void ListControl::OnAccessFinished(const std::string&, bool result) {
     std::string reason = m_sNotWritten.empty() ? std::string() : m_sNotWritten + " ";
     if (!m_sLastError.empty() && m_sLastError != m_sNotWritten)
         reason += m_sLastError + (m_sLastError.ends_with('.') ? " " : ". ");
-    m_objButtonControl->StatusText(result ? text(kAccessDoneText) : reason + text(kAccessFailedText));
+    // The device's warnings on the values written are told whichever way the access ended.
+    const std::string warned = m_sWarned.empty() ? std::string() : " " + m_sWarned;
+    m_objButtonControl->StatusText((result ? text(kAccessDoneText) : reason + text(kAccessFailedText)) + warned);
     GoOffline();
 }
 
@@ -303,6 +305,11 @@ void ListControl::OnAbort(const std::string&) {
 }
 
 void ListControl::OnError(long errorType, const std::string& description) {
+    // The device's warnings on a write it took: no error, and apart from the device's status.
+    if (PandevDtm::WriteAccount::IsWarningText(description)) {
+        m_sWarned += (m_sWarned.empty() ? "" : " ") + description;
+        return;
+    }
     m_sLastError = description;
     // The core's account of the values a write did not write, or whose fate is unknown.
     if (PandevDtm::WriteAccount::IsUnwrittenText(description))

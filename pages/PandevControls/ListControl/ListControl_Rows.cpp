@@ -572,6 +572,7 @@ void ListControl::GoOnline() {
     buttonBar()->Busy(true);
     m_sLastError.clear();
     m_sNotWritten.clear();
+    m_sWarned.clear();
     m_lLastErrorType = 0;
     m_bOnline = true;
     os::Debugger::output("ListControl --> GoOnline --> End");

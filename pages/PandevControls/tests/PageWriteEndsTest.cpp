@@ -253,5 +253,37 @@ TEST_F(PageWriteEndsTest, EachWriteEndsAsItWent) {
             }
 }
 
+// A write the device took with a warning ("Set to Nearest Possible Value") ends told as done, with
+// the warning and the value the device holds; the device's status texts stay apart.
+TEST_F(PageWriteEndsTest, AWarningTheDeviceAnswersToTheListsWriteIsToldWithTheValueItHolds) {
+    const auto locks = std::make_shared<plinth::DataSetLockTable>();
+    PageSession session{testenv::folder().path() / "project", "Ann", kPlanningEngineer, locks};
+    frame::SimulatedHartProfile profile;
+    profile.scriptedFaults.push_back(frame::HartFault::responseCode(8, 34));
+    session.connect(profile);
+    const auto page = session.open<ListControl>(ListControl::kProgId);
+    ASSERT_TRUE(page) << session.out.str();
+    testenv::loop().sleep(1000);
+    auto& grid = *page->VariableTable;
+    int32_t row = -1;
+    for (int32_t r = 1; r < grid.rows(); ++r)
+        if (grid.textMatrix(r, ListControl::kNameCol) == "DAMP_VALUE")
+            row = r;
+    ASSERT_GT(row, 0);
+    grid.setRow(row);
+    grid.setCol(ListControl::kValueCol);
+    int16_t enter = 13;
+    grid.KeyPress.raise(enter);
+    page->TextInput->setText("1.5");
+    ASSERT_TRUE(ui::UserInput::type(*page->TextInput, "\r"));
+    page->SetCheckCell(row, ListControl::kSelectCol, true);
+    ASSERT_TRUE(ui::UserInput::click(*page->buttonBar()->button(Button::Write)));
+    testenv::loop().sleep(kSettleMs);
+    const std::string status = page->buttonBar()->statusText();
+    EXPECT_EQ(status, "T1915 The device warned: Command 34: Set to Nearest Possible Value (the device holds DAMP_VALUE " +
+                          session.parameters()->GetParameterValue("DAMP_VALUE").text() + ").");
+    EXPECT_FLOAT_EQ(session.device->profile().damping, 1.5F);
+}
+
 } // namespace writeends
 } // namespace PandevControls::testing
