@@ -184,6 +184,12 @@ public:
     // its loop current fixed). A data set that differs from its file only in these (and in the
     // record of their origins) holds no work of the user's.
     std::vector<std::string> DeviceGivenNames();
+    // The values this DTM read from the device and that no one entered since it opened its data
+    // set (a value entered and then written holds the device's answer, and is still the user's
+    // work): the device gives them again at its next read, so a data set that differs from its
+    // file only in these and in DeviceGivenNames holds nothing to keep. Another program's record
+    // cannot tell its user's written values from its reads, so these say nothing of its file.
+    std::vector<std::string> DeviceReadNames();
     // Why the device cannot hold a value of the variable ("LONG_TAG: No command of the device's
     // revision (HART 5) writes it."): every command that writes it is one the revision of the
     // device lacks. Empty when one writes it, when none at all does (a value only read), or while
@@ -568,6 +574,9 @@ private:
     // neither. m_storing is the origin values stored now take, nothing to keep theirs.
     com::Collection<ValueOrigin> m_origins;
     std::optional<ValueOrigin::Kind> m_storing = ValueOrigin::Entered;
+    // The names a value was entered for since the data set opened (folded): work of this session,
+    // whatever origin a later answer gives them.
+    std::unordered_set<std::string> m_enteredHere;
     // The names read since StartReading, while a reading runs.
     std::optional<std::unordered_set<std::string>> m_readNow;
     // The record a stored data set brought, until TakeStoredOrigins takes it.

@@ -196,6 +196,8 @@ void ParameterListManager::noteOrigin(std::string_view name, fdt::Fdt_dataType d
     }
     if (m_readNow && *m_storing == ValueOrigin::Read)
         m_readNow->emplace(com::foldCase(name));
+    if (*m_storing == ValueOrigin::Entered)
+        m_enteredHere.emplace(com::foldCase(name));
     const auto entry = ReadEntryByName(name);
     const ValueOrigin origin{*m_storing, dataType, entry ? entry->size() : 0};
     if (ValueOrigin* held = m_origins.Find(name)) {
@@ -274,6 +276,15 @@ const std::string& ParameterListManager::originRecord() {
         record += ';';
     }
     return record;
+}
+
+std::vector<std::string> ParameterListManager::DeviceReadNames() {
+    std::vector<std::string> names;
+    for (long position = 1; position <= m_origins.Count(); ++position)
+        if (m_origins.Item(position).kind == ValueOrigin::Read &&
+            !m_enteredHere.contains(com::foldCase(m_origins.KeyOf(position))))
+            names.push_back(m_origins.KeyOf(position));
+    return names;
 }
 
 std::vector<std::pair<std::string, ValueOrigin>>

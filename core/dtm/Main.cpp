@@ -227,6 +227,7 @@ void Main::ReadProperties(const plinth::PropertyBag& bag) {
 }
 
 std::vector<std::string> Main::DeviceGivenNames() { return m_dtmKernel->DeviceGivenNames(); }
+std::vector<std::string> Main::DeviceReadNames() { return m_dtmKernel->DeviceReadNames(); }
 
 void Main::WriteProperties(plinth::PropertyBag& bag) {
     TraceAlways(entryLine("Class_WriteProperties"));

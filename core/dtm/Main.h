@@ -103,6 +103,7 @@ public:
     void ReadProperties(const plinth::PropertyBag& bag) override;
     void WriteProperties(plinth::PropertyBag& bag) override;
     std::vector<std::string> DeviceGivenNames() override;
+    std::vector<std::string> DeviceReadNames() override;
 
     // --- IDtm ---
     bool Environment(const std::string& systemTag, std::weak_ptr<fdt::IFdtContainer> container) override;

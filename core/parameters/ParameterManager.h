@@ -295,6 +295,7 @@ public:
     // The data set to store; the frame is told of a changed one.
     std::string GetPersistentParameters() override;
     std::vector<std::string> DeviceGivenNames() override;
+    std::vector<std::string> DeviceReadNames() override;
     // The stored data set's document; with the version of the data set it was made from (the export).
     std::string persistentParameters(bool withVersion);
     // Keeps the stored data set for InitParameter; True once it is kept.

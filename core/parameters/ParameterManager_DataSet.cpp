@@ -423,6 +423,7 @@ std::string ParameterManager::persistentParameters(bool withVersion) {
 }
 
 std::vector<std::string> ParameterManager::DeviceGivenNames() { return ParameterListManager()->DeviceGivenNames(); }
+std::vector<std::string> ParameterManager::DeviceReadNames() { return ParameterListManager()->DeviceReadNames(); }
 
 bool ParameterManager::SetPersistentParameters(const std::string& data) {
     TraceAlways("ParameterManager --> IDtmCustomizedParameter_SetPersistentParameters Started");

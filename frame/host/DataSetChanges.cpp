@@ -110,25 +110,23 @@ Lines byName(const std::vector<std::string>& lines) {
     return held;
 }
 
-// The names of the values the record of the lines gives as read from the device.
-std::unordered_set<std::string_view> readValues(const Lines& lines) {
-    std::unordered_set<std::string_view> read;
-    if (const auto record = lines.find(kRecordName); record != lines.end())
-        for (const auto& [name, entry] : recordEntries(record->second))
-            if (entry.starts_with("r|"))
-                read.insert(name);
-    return read;
-}
-
 // Whether the lines `own` hold every line `other` changed since `earlier`. What the device gave
-// (its own values, and every value `other` records as read from it) is nobody's change: the
-// device gives it again at the next read.
+// is nobody's change: the device gives it again at the next read.
 bool holdsChangesOf(const std::vector<std::string>& earlier, const std::vector<std::string>& other,
                     const std::vector<std::string>& own, const DataSetChanges::DeviceGiven& deviceGiven) {
     const Lines held = byName(own);
     const Lines was = byName(earlier);
-    const auto read = readValues(byName(other));
-    const auto given = [&](std::string_view name) { return deviceGiven.contains(name) || read.contains(name); };
+    const auto given = [&](std::string_view name) { return deviceGiven.contains(name); };
+    // A value that stayed as it was keeps nothing in its record's entry: whether it was read or
+    // entered again, it is the value the file holds.
+    const Lines changedTo = byName(other);
+    const auto originOnly = [&](std::string_view name) {
+        if (given(name))
+            return true;
+        const auto before = was.find(name);
+        const auto after = changedTo.find(name);
+        return before != was.end() && after != changedTo.end() && before->second == after->second;
+    };
     std::unordered_set<std::string_view> inOther;
     for (const std::string& line : other) {
         const std::string_view name = nameOf(line);
@@ -142,7 +140,7 @@ bool holdsChangesOf(const std::vector<std::string>& earlier, const std::vector<s
         const auto mineNow = held.find(name);
         if (mineNow == held.end())
             return false;
-        const bool holds = name == kRecordName ? recordHoldsChanges(previousLine, line, mineNow->second, given)
+        const bool holds = name == kRecordName ? recordHoldsChanges(previousLine, line, mineNow->second, originOnly)
                                                : mineNow->second == line;
         if (!holds)
             return false;
@@ -165,15 +163,11 @@ std::string DataSetChanges::textBeyond(std::string_view before, std::string_view
     const Lines was = earlier ? byName(*earlier) : Lines{};
     const auto held = linesOf(kept);
     const Lines keptLines = held ? byName(*held) : Lines{};
-    const auto read = readValues(byName(*later));
     std::string joined;
     for (const std::string& line : *later) {
         const std::string_view name = nameOf(line);
-        // The device's values and the record of origins are nobody's work; a value recorded as
-        // read is the device's answer, given again at the next read.
+        // The device's values and the record of origins are nobody's work.
         if (name == kRecordName || deviceGiven.contains(name))
-            continue;
-        if (read.contains(name))
             continue;
         const auto previous = was.find(name);
         if (previous != was.end() && previous->second == line)

@@ -237,7 +237,9 @@ void FdtFrame::SaveDtm(const std::string& systemTag) {
     plinth::PropertyBag bag;
     persist->WriteProperties(bag);
     const auto names = persist->DeviceGivenNames();
-    const std::string notStored = m_store.save(systemTag, progId, bag, {names.begin(), names.end()});
+    const auto read = persist->DeviceReadNames();
+    const std::string notStored =
+        m_store.save(systemTag, progId, bag, {names.begin(), names.end()}, {read.begin(), read.end()});
     if (notStored.empty())
         return;
     // Nothing of the user's is lost, so nothing is refused; the user hears once that the device's

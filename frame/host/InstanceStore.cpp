@@ -83,7 +83,8 @@ bool InstanceStore::contains(std::string_view systemTag) const {
 }
 
 std::string InstanceStore::save(std::string_view systemTag, const std::string& progId, const plinth::PropertyBag& bag,
-                                const DataSetChanges::DeviceGiven& deviceGiven) const {
+                                const DataSetChanges::DeviceGiven& deviceGiven,
+                                const DataSetChanges::DeviceGiven& readHere) const {
     const auto file = fileOf(systemTag);
     const std::string key = file.filename().string();
     std::string text = instanceText(systemTag, progId, bag);
@@ -114,7 +115,10 @@ std::string InstanceStore::save(std::string_view systemTag, const std::string& p
     const bool othersFile = failure == std::errc::operation_canceled || failure == std::errc::operation_would_block;
     if (othersFile && text == seen.text)
         return {};
-    if (!seen.text.empty() && !holdsWork(file, seen, bag, deviceGiven))
+    // What of this data set the device gave: what it gives at every read, and what this run read.
+    DataSetChanges::DeviceGiven given = deviceGiven;
+    given.insert(readHere.begin(), readHere.end());
+    if (!seen.text.empty() && !holdsWork(file, seen, bag, given))
         return othersFile ? std::string() : refusalText(file, failure);
     // A data set that holds every change the other program made (a client of the same project
     // passes its changes on) loses none of its work when written over it.
@@ -139,7 +143,7 @@ std::string InstanceStore::save(std::string_view systemTag, const std::string& p
     // Any other refusal is said with its cause, and what is lost by name: the values the user gave
     // since this program read the file, and that the file does not hold now.
     com::raise(refusalNumber(failure), kInstanceStoreSource,
-               refusalText(file, failure) + unkeptText(file, seen, now ? now->text : std::string(), bag, deviceGiven));
+               refusalText(file, failure) + unkeptText(file, seen, now ? now->text : std::string(), bag, given));
 }
 
 bool InstanceStore::holdsWork(const std::filesystem::path& file, const Seen& seen, const plinth::PropertyBag& bag,

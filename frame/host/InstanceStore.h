@@ -58,12 +58,15 @@ public:
     bool contains(std::string_view systemTag) const;
     // Raises com::Error when the file cannot be written, or when another program changed it since
     // this store read or wrote it (a file this store never read counts as read absent), and the
-    // bag holds work of the user's: more than the values deviceGiven names. A bag without such
-    // work is not written over another program's file, without a word; when the file cannot be
-    // written at all, the answer is why, for the user to hear (nothing of theirs was lost). Empty
-    // otherwise.
+    // bag holds work of the user's: more than the values the device gives at every read
+    // (deviceGiven) and those this run read and no one changed since (readHere). A bag without
+    // such work is not written over another program's file, without a word; when the file cannot
+    // be written at all, the answer is why, for the user to hear (nothing of theirs was lost).
+    // Empty otherwise. Another program's change is kept unless it is of deviceGiven alone: its
+    // record cannot tell what its device gave from what its user wrote to the device.
     std::string save(std::string_view systemTag, const std::string& progId, const plinth::PropertyBag& bag,
-                     const DataSetChanges::DeviceGiven& deviceGiven = {}) const;
+                     const DataSetChanges::DeviceGiven& deviceGiven = {},
+                     const DataSetChanges::DeviceGiven& readHere = {}) const;
     // Nothing when no file exists; raises com::Error when it exists but cannot be read. Either way
     // the file is recorded as read, for the next save's check.
     std::optional<plinth::PropertyBag> load(std::string_view systemTag, std::string* progId = nullptr) const;

@@ -57,6 +57,8 @@ public:
     // The stored values the device gives again at every read, by name (IPersistPropertyBag);
     // none by default.
     virtual std::vector<std::string> DeviceGivenNames() { return {}; }
+    // The values read in this run that no one changed since (IPersistPropertyBag); none by default.
+    virtual std::vector<std::string> DeviceReadNames() { return {}; }
 };
 
 } // namespace plinth

@@ -18,6 +18,10 @@ public:
     // clock, counters, identity, status, process values): what the frame's store never takes for
     // a user's work. None: every value is work.
     virtual std::vector<std::string> DeviceGivenNames() { return {}; }
+    // The names of the values read from the device in this run that no one changed since: the
+    // device gives them again at its next read, so they are no work of this run's user either.
+    // None: every value read is work.
+    virtual std::vector<std::string> DeviceReadNames() { return {}; }
 };
 
 } // namespace plinth

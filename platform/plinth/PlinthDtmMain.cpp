@@ -209,6 +209,11 @@ std::vector<std::string> PlinthDtmMain::DeviceGivenNames() {
     return p ? p->DeviceGivenNames() : std::vector<std::string>{};
 }
 
+std::vector<std::string> PlinthDtmMain::DeviceReadNames() {
+    const auto p = parameter_.lock();
+    return p ? p->DeviceReadNames() : std::vector<std::string>{};
+}
+
 // --- communication and release ---
 
 bool PlinthDtmMain::SetCommunication(std::weak_ptr<fdt::IFdtCommunication> communication) {

@@ -106,6 +106,7 @@ public:
     void ReadProperties(const PropertyBag& bag) override;
     void WriteProperties(PropertyBag& bag) override;
     std::vector<std::string> DeviceGivenNames() override;
+    std::vector<std::string> DeviceReadNames() override;
     std::shared_ptr<fdt::IFdtContainer> FdtContainer() const { return container_.lock(); }
     // The frame is answered True to PrepareToReleaseCommunication: it is owed
     // OnPreparedToReleaseCommunication, sent at the latest when the communication is let go,

@@ -274,6 +274,24 @@ TEST_F(ParameterListManagerTest, TheDeviceGivenValuesAreKnownByTheirRole) {
         EXPECT_FALSE(holds(name)) << name;
 }
 
+// What the device gave and no one changed since is read; a value entered stays the user's work
+// when the device's answer to its write gives it back, as read, and so does one entered and then
+// read again.
+TEST_F(ParameterListManagerTest, TheValuesReadAndLeftAsReadAreKnownWhatWasEnteredIsNot) {
+    const auto read = [&](const char* name, const com::Variant& value, fdt::Fdt_dataType type) {
+        const ParameterListManager::OriginScope scope(*list, ValueOrigin::Read);
+        list->SetValueByName(name, value, type);
+    };
+    read("URV", 1.5, fdt::fdt_float);
+    read("PV_UNIT", 32, fdt::fdt_byte);
+    read("TAG", "READ", fdt::fdt_packedAscii);
+    list->SetValueByName("PV_UNIT", 33, fdt::fdt_byte);
+    read("PV_UNIT", 33, fdt::fdt_byte); // the write's answer
+    list->SetValueByName("TAG", "ENTERED", fdt::fdt_packedAscii);
+    read("TAG", "READ AGAIN", fdt::fdt_packedAscii); // read again, another value
+    EXPECT_EQ(list->DeviceReadNames(), (Names{"URV"}));
+}
+
 TEST_F(ParameterListManagerTest, AFailedStoreEndsTheCallWithoutAnEventAndKeepsWhatWasStored) {
     fdt::DtmVariableList values;
     values.Add(CreateVariable("URV", fdt::fdt_float, 1.5));

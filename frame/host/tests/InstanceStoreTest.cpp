@@ -243,22 +243,27 @@ std::string dataSetOf(const std::vector<std::pair<std::string, std::string>>& va
 }
 
 // One instance's data set: the device's running clock and count of changes with their record of
-// origins, and a comment only a user gives.
+// origins, a message the record gives as read (as it does of one read, and of one entered and
+// written to the device, which the device's answer gave back), and a comment only a user gives.
 struct Instance {
     const char* clock = "00:00:00.100";
     const char* counter = "10";
     const char* comment = "as read";
     const char* counterType = "4"; // the record's entry of the counter, as it was read
+    const char* message = "AS READ";
 
     plinth::PropertyBag bag() const {
-        const std::string record =
-            std::string("o1;r|7|3|CURRENT_TIME_OF_DAY;r|") + counterType + "|4|CONFIG_CHANGE_COUNTER";
+        const std::string record = std::string("o1;r|7|3|CURRENT_TIME_OF_DAY;r|") + counterType +
+                                   "|4|CONFIG_CHANGE_COUNTER;r|10|24|MESSAGE";
         return bagOf(dataSetOf({{"CURRENT_TIME_OF_DAY", clock},
                                 {"CONFIG_CHANGE_COUNTER", counter},
+                                {"MESSAGE", message},
                                 {"ZEB_COMMENT", comment},
                                 {"ZEB_VALUE_ORIGINS", record}}));
     }
 };
+
+const frame::DataSetChanges::DeviceGiven kReadHere{"MESSAGE"};
 
 const frame::DataSetChanges::DeviceGiven kDeviceGiven{"CURRENT_TIME_OF_DAY", "CONFIG_CHANGE_COUNTER"};
 
@@ -268,6 +273,8 @@ const frame::DataSetChanges::DeviceGiven kDeviceGiven{"CURRENT_TIME_OF_DAY", "CO
 // running clock, the count of changes, their record) is nobody's work: a data set that holds
 // nothing else is not written over the other's file and refuses nothing; the other's new clock
 // needs no keeping; a refusal names only the comment a user gave, never the clock or the record.
+// A value this run read and left as read is no work of its either; one it wrote to the device is,
+// though the device's answer made its record say read, and so is the other program's.
 TEST(InstanceStoreTest, WhatTheDeviceGivesAtEveryReadIsNoWorkToKeepOrToRefuse) {
     struct Case {
         const char* what;
@@ -276,11 +283,17 @@ TEST(InstanceStoreTest, WhatTheDeviceGivesAtEveryReadIsNoWorkToKeepOrToRefuse) {
         const char* refusal; // the refusal's end; nothing when none
         const char* held;    // whose comment the file holds after it: "mine", "other" or "as read"
         const char* clock;   // and whose clock
+        const char* message = "AS READ"; // and whose message
+        frame::DataSetChanges::DeviceGiven readHere{};
     };
     const Instance otherClock{.clock = "00:00:00.200", .counter = "11", .comment = "as read", .counterType = "7"};
     const Instance otherComment{.clock = "00:00:00.200", .counter = "10", .comment = "other", .counterType = "4"};
     const Instance myClock{.clock = "00:00:00.300", .counter = "12", .comment = "as read", .counterType = "5"};
     const Instance myComment{.clock = "00:00:00.300", .counter = "10", .comment = "mine", .counterType = "4"};
+    const Instance otherMessage{
+        .clock = "00:00:00.200", .counter = "11", .comment = "as read", .counterType = "4", .message = "OTHER'S"};
+    const Instance myMessage{
+        .clock = "00:00:00.300", .counter = "12", .comment = "as read", .counterType = "4", .message = "MINE"};
     const Case cases[] = {
         {"nobody else stored; the clock ran here", std::nullopt, myClock, nullptr, "as read", "00:00:00.300"},
         {"the other's clock ran too", otherClock, myClock, nullptr, "as read", "00:00:00.200"},
@@ -288,6 +301,14 @@ TEST(InstanceStoreTest, WhatTheDeviceGivesAtEveryReadIsNoWorkToKeepOrToRefuse) {
         {"the other's clock ran; a comment entered here", otherClock, myComment, nullptr, "mine", "00:00:00.300"},
         {"both entered a comment", otherComment, myComment,
          "it was not overwritten. Not kept: ZEB_COMMENT = \"mine\".", "other", "00:00:00.200"},
+        {"the other's clock ran; a message read here", otherClock, myMessage, nullptr, "as read", "00:00:00.200",
+         "AS READ", kReadHere},
+        {"the other's clock ran; a message written to the device here", otherClock, myMessage, nullptr, "as read",
+         "00:00:00.300", "MINE"},
+        {"the other wrote a message to its device; a comment entered here", otherMessage, myComment,
+         "it was not overwritten. Not kept: ZEB_COMMENT = \"mine\".", "as read", "00:00:00.200", "OTHER'S"},
+        {"the other wrote a message to its device; one read here", otherMessage, myMessage, nullptr, "as read",
+         "00:00:00.200", "OTHER'S", kReadHere},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -302,7 +323,8 @@ TEST(InstanceStoreTest, WhatTheDeviceGivesAtEveryReadIsNoWorkToKeepOrToRefuse) {
             other.save(kTag, kProgId, c.other->bag(), kDeviceGiven);
         }
         std::string notStored = "unset";
-        const auto failure = com::trap([&] { notStored = store.save(kTag, kProgId, c.mine.bag(), kDeviceGiven); });
+        const auto failure =
+            com::trap([&] { notStored = store.save(kTag, kProgId, c.mine.bag(), kDeviceGiven, c.readHere); });
         EXPECT_EQ(failure.has_value(), c.refusal != nullptr);
         if (failure && c.refusal)
             EXPECT_TRUE(failure->description().ends_with(c.refusal)) << failure->description();
@@ -316,6 +338,7 @@ TEST(InstanceStoreTest, WhatTheDeviceGivesAtEveryReadIsNoWorkToKeepOrToRefuse) {
                   std::string::npos)
             << dataSet;
         EXPECT_NE(dataSet.find(std::string("fdt:string='") + c.clock + "'"), std::string::npos) << dataSet;
+        EXPECT_NE(dataSet.find(std::string("fdt:string='") + c.message + "'"), std::string::npos) << dataSet;
     }
 }
 
@@ -337,6 +360,7 @@ TEST(InstanceStoreTest, AProjectThatCannotBeWrittenRefusesNoSaveOfTheDevicesValu
     };
     const Instance myClock{.clock = "00:00:00.300", .counter = "12", .comment = "as read", .counterType = "5"};
     const Instance myComment{.clock = "00:00:00.300", .counter = "10", .comment = "mine", .counterType = "4"};
+    const Instance myMessage{.clock = "00:00:00.300", .counter = "10", .counterType = "4", .message = "MINE"};
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -353,10 +377,15 @@ TEST(InstanceStoreTest, AProjectThatCannotBeWrittenRefusesNoSaveOfTheDevicesValu
         std::string notStored;
         EXPECT_FALSE(com::trap([&] { notStored = store.save(kTag, kProgId, myClock.bag(), kDeviceGiven); }));
         EXPECT_EQ(notStored, cause);
+        EXPECT_FALSE(com::trap([&] { notStored = store.save(kTag, kProgId, myMessage.bag(), kDeviceGiven, {"MESSAGE"}); }));
+        EXPECT_EQ(notStored, cause) << "a message read here";
         const auto failure = com::trap([&] { store.save(kTag, kProgId, myComment.bag(), kDeviceGiven); });
+        const auto written = com::trap([&] { store.save(kTag, kProgId, myMessage.bag(), kDeviceGiven); });
         os::WriteFaults::clear();
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->description(), cause + " Not kept: ZEB_COMMENT = \"mine\".");
+        ASSERT_TRUE(written) << "a message written to the device here is work";
+        EXPECT_EQ(written->description(), cause + " Not kept: MESSAGE = \"MINE\".");
         EXPECT_EQ(os::readFile(file), before);
     }
 }

@@ -5,10 +5,10 @@
 # refusal once, with its cause and what it did not keep (a page run's quiet set-up included), ends
 # with exit code 1, and leaves what stands there as it was: nothing is followed or written into.
 # A data set read from the file it could not store again (held, or a link out) holds no work of
-# the user's until a comment is typed: its save refuses nothing, held by another program it says
+# the user's until a comment is typed or a message written to the device: its save refuses nothing, held by another program it says
 # nothing, and else the run says once that the device's values were not stored; a run that only
 # looked (the documentation) then ends with 0.
-#   main           the main job (its upload changes the data set): the stored instance
+#   main           the main job (it writes its message to the device) on an instance a view stored
 #   page           page 101, a comment typed and OK: the stored instance
 #   documentation  documentation 102: the stored instance
 #   filebar        the file bar's Import and Save: the device type's command definitions
@@ -40,7 +40,13 @@ endfunction()
 
 file(REMOVE_RECURSE "${FOLDER}")
 file(REMOVE "${FOLDER}.outside.xml")
-run_program(0 "${PROGRAM}" --project "${FOLDER}")
+# The main job's own set-up only looks, so that the message its run writes to the device is a
+# change of the file it read.
+if(ROAD STREQUAL "main")
+  run_program(0 "${PROGRAM}" --project "${FOLDER}" documentation 102)
+else()
+  run_program(0 "${PROGRAM}" --project "${FOLDER}")
+endif()
 set(definitions "${FOLDER}.definitions.xml")
 file(WRITE "${definitions}" "<?xml version=\"1.0\"?>\n<Texts><Run name=\"mine\"/></Texts>\n")
 if(ROAD STREQUAL "filebar")
@@ -113,8 +119,8 @@ else()
   count_of("${out}" "${unstored}" unstored_times)
   if(read_before)
     # What the device gave is no refusal: said once when it could not be stored, not at all when
-    # another program holds the file.
-    if(OBSTACLE STREQUAL "link")
+    # another program holds the file (nor by the main job, whose first save holds its message).
+    if(OBSTACLE STREQUAL "link" AND NOT ROAD STREQUAL "main")
       expect_text("${out}" "${unstored}${target} is ${kind}, not a regular file; nothing was written there.\n")
       set(told_unstored 1)
     else()
@@ -148,6 +154,9 @@ else()
   # The comment is named among what was not kept, once; a run that only looked refuses nothing.
   if(ROAD STREQUAL "page" AND read_before)
     count_of("${out}" "ZEB_COMMENT = \"by mine\"" times)
+  elseif(ROAD STREQUAL "main" AND read_before)
+    # The message it wrote to the device is its user's work, though the device's answer gave it back.
+    count_of("${out}" "${told}MESSAGE = \"WRITTEN BY PANDEV-FRAME\"" times)
   elseif(read_before)
     list(LENGTH refusals refused)
     math(EXPR times "${refused} + 1")
