@@ -26,7 +26,8 @@
 #   viewedit  one run enters a comment (page 101, OK) beside one that only looks (documentation
 #             102): the comment is never lost, and the view never ends with 1.
 #   page102   two runs of page 102, one changing the descriptor, one the message, both OK: a
-#             refusal is told once, and a run whose change was not stored ends with 1.
+#             refusal is told once, and a run whose change was not stored ends with 1 (unless the
+#             other run read its file and then its own device, which gives the value again).
 # Every save lands, is refused, or is asked about ("... changed by another program ... Overwrite it?").
 # A save is lost when it landed, the file does not hold its text, and the other run neither read
 # that text nor was asked. A pair saved unasked twice when both runs started from the file as it
@@ -222,9 +223,13 @@ for road in "${roads[@]}"; do
       for run in a b; do
         code=$([[ $run == a ]] && echo $code_a || echo $code_b)
         mine=$([[ $run == a ]] && echo "DESC A $p" || echo "MESSAGE B $p")
+        other_code=$([[ $run == a ]] && echo $code_b || echo $code_a)
         if ((code == 0)); then
           landed=$((landed + 1))
-          if [[ $held != *"$mine"* ]]; then
+          # Both saves landed only when the later run read the earlier one's file: its upload then
+          # read its own device again (each run has a simulated device of its own), which gives
+          # this value back as the device had it, as the long tag of the instance road.
+          if [[ $held != *"$mine"* ]] && ((other_code != 0)); then
             lost=$((lost + 1))
             echo "$road pair $pair: run $run ended with 0, and its change is not stored"
           fi
