@@ -4,6 +4,7 @@
 #include "com/Date.h"
 #include "com/Error.h"
 #include "os/Environment.h"
+#include "os/InterruptionCheck.h"
 #include "os/Locale.h"
 #include "os/ManualClockScope.h"
 #include "os/MessageLoop.h"
@@ -94,6 +95,7 @@ public:
         os::Debugger::forgetLinesWrittenOnce();
         os::SecretTexts::clear();
         os::WriteFaults::clear();
+        os::InterruptionCheck::install({});
         for (const auto& reset : libraryResets())
             reset();
         m_environment.restore();

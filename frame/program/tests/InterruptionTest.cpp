@@ -3,14 +3,24 @@
 #include "frame/program/Interruption.h"
 
 #include "frame/program/ProjectFolder.h"
+#include "os/ManualClock.h"
 #include "os/MessageLoop.h"
+#include "os/Registry.h"
 #include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +55,43 @@ TEST(Interruption, ASignalWhileTheLoopIsNotPumpedIsTheRunsExitCode) {
     std::raise(SIGINT);
     EXPECT_EQ(interruption.signal(), SIGINT);
     EXPECT_EQ(interruption.exitCode(), 130);
+}
+
+// A manual clock on which the user presses Ctrl-C once a wait has let signalAtMs pass: the signal
+// comes in the middle of a wait that runs no call of the loop.
+class SignallingClock : public os::ManualClock {
+public:
+    SignallingClock(int signal, int64_t signalAtMs) : m_signal(signal), m_signalAtMs(signalAtMs) {}
+
+    void sleepUntil(int64_t targetMs) override {
+        ManualClock::sleepUntil(targetMs);
+        if (m_signal != 0 && nowMs() >= m_signalAtMs)
+            std::raise(std::exchange(m_signal, 0));
+    }
+
+private:
+    int m_signal;
+    int64_t m_signalAtMs;
+};
+
+// Ctrl-C while a change of the registry waits for another program's lock of it ends the wait and
+// the run, with 128 + the signal, and leaves the registry as it was. A wait that never looked for
+// the signal would reach its bound, refuse the change and go on (2).
+TEST(InterruptionDeathTest, ASignalEndsTheWaitForAHeldRegistryLockAndTheRun) {
+    const std::filesystem::path folder = testenv::registryFolder();
+    std::filesystem::create_directories(folder);
+    EXPECT_EXIT(
+        {
+            const int holder = ::open((folder / "registry.txt.lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+            if (holder < 0 || ::flock(holder, LOCK_EX) != 0)
+                std::_Exit(1);
+            testenv::loop().setClock(std::make_shared<SignallingClock>(SIGINT, 2000));
+            frame::Interruption interruption([] { frame::ProjectFolder::removeLive(); });
+            const bool written = os::Registry().writeString(os::Registry::Root::LocalMachine, "SOFTWARE", "a", "b");
+            std::_Exit(written ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(130), "");
+    EXPECT_FALSE(std::filesystem::exists(folder / "registry.txt"));
 }
 
 } // namespace
