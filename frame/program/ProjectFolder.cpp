@@ -112,20 +112,49 @@ bool stillThere(int fd, const std::filesystem::path& path) {
 // How often the lock of a named folder is tried while another program holds it.
 constexpr int64_t kLockPollMs = 100;
 
-// Takes the folder's shared lock. While another program holds it alone the message loop runs
-// between tries, so that a signal's check still ends the run; the wait is said once it has lasted
-// kLockWordMs, and given up after kLockWaitMs. False, with errno set, when it was not taken.
+// The turnstile of the folder, opened (made when missing, for this user alone) without following
+// a link and without waiting on anything that is no file; -1 when it cannot be had (read-only
+// media, no rights), and the wait is then for the folder's lock alone.
+int openTurnstile(int folder) {
+    const int fd = ::openat(folder, ProjectFolder::kTurnstile.data(),
+                            O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Takes the folder's shared lock. While another program holds it alone the run holds the
+// folder's turnstile as it waits, so that a taker who lets go and takes the lock again at once
+// finds a run waiting and lets it in first. The message loop runs between tries, so that a
+// signal's check still ends the run; the wait is said once it has lasted kLockWordMs, and given
+// up after kLockWaitMs. False, with errno set, when it was not taken.
 bool takeSharedLock(int fd, const std::filesystem::path& path, std::ostream& words) {
+    if (::flock(fd, LOCK_SH | LOCK_NB) == 0)
+        return true;
+    if (errno != EWOULDBLOCK && errno != EINTR)
+        return false;
+    const FolderDescriptor turnstile{openTurnstile(fd)};
+    bool inTurn = turnstile.fd < 0;
     auto& loop = os::MessageLoop::current();
     const int64_t start = loop.clock()->nowMs();
     bool said = false;
     for (;;) {
-        if (::flock(fd, LOCK_SH | LOCK_NB) == 0)
-            return true;
-        if (errno == EINTR)
-            continue;
-        if (errno != EWOULDBLOCK)
-            return false;
+        // The turnstile is let go with its descriptor once the lock is taken or given up.
+        if (!inTurn && ::flock(turnstile.fd, LOCK_EX | LOCK_NB) == 0)
+            inTurn = true;
+        if (inTurn) {
+            if (::flock(fd, LOCK_SH | LOCK_NB) == 0)
+                return true;
+            if (errno == EINTR)
+                continue;
+            if (errno != EWOULDBLOCK)
+                return false;
+        }
         const int64_t waited = loop.clock()->nowMs() - start;
         if (waited >= ProjectFolder::kLockWaitMs) {
             errno = EWOULDBLOCK;
@@ -284,8 +313,16 @@ int ProjectFolder::clearLeftovers(const std::filesystem::path& parent) {
     int cleared = 0;
     for (const std::string& name : candidates) {
         const FolderDescriptor left{openOwnFolder(folder.fd, name.c_str())};
+        if (left.fd < 0)
+            continue;
+        // A run waiting for the folder holds its turnstile: the folder is passed by, and the run
+        // not kept from it.
+        const FolderDescriptor turnstile{
+            ::openat(left.fd, kTurnstile.data(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+        if (turnstile.fd >= 0 && ::flock(turnstile.fd, LOCK_EX | LOCK_NB) != 0)
+            continue;
         // A run that lives holds the lock; the lock of one that ended went with it.
-        if (left.fd < 0 || ::flock(left.fd, LOCK_EX | LOCK_NB) != 0)
+        if (::flock(left.fd, LOCK_EX | LOCK_NB) != 0)
             continue;
         // A folder the user named for several runs is no leftover, whatever its name.
         if (struct stat marker {}; ::fstatat(left.fd, kKeptMarker, &marker, AT_SYMLINK_NOFOLLOW) == 0)
