@@ -53,6 +53,15 @@ int Interruption::exitCode() const {
     return number == 0 ? 0 : kSignalExitBase + number;
 }
 
+std::string Interruption::words(const std::vector<std::filesystem::path>& saved) {
+    if (saved.empty())
+        return "pandev-frame: interrupted; nothing of this run was saved";
+    std::string said = "pandev-frame: interrupted; saved before the end:";
+    for (std::size_t i = 0; i < saved.size(); ++i)
+        said += (i == 0 ? " " : ", ") + saved[i].string();
+    return said;
+}
+
 void Interruption::check() {
     if (g_signal == 0)
         return;

@@ -3,7 +3,10 @@
 #include "os/MessageLoop.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace frame {
 
@@ -28,6 +31,10 @@ public:
     int signal() const;
     // 128 + the signal; 0 while none came.
     int exitCode() const;
+
+    // What an interrupted run says as it ends: that it was interrupted, and which of the user's
+    // files it saved before the end, or that it saved none.
+    static std::string words(const std::vector<std::filesystem::path>& saved);
 
 private:
     void check();

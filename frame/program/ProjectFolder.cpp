@@ -4,7 +4,9 @@
 #include "os/CheckedFolder.h"
 #include "os/Environment.h"
 #include "os/MessageLoop.h"
+#include "os/ReplacedFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +28,12 @@ namespace {
 
 // The folder alive now; a run has one at a time.
 ProjectFolder* g_live = nullptr;
+
+// The named folders the run took, each once.
+std::vector<std::filesystem::path>& takenKeptFolders() {
+    static std::vector<std::filesystem::path> folders;
+    return folders;
+}
 
 constexpr std::string_view kPrefix = "pandev-frame-";
 constexpr const char* kPattern = "pandev-frame-XXXXXX";
@@ -279,7 +287,14 @@ ProjectFolder ProjectFolder::forRun(const std::string& named, std::ostream& word
     return kept(named, words);
 }
 
-void ProjectFolder::becomeLive() { g_live = this; }
+void ProjectFolder::becomeLive() {
+    g_live = this;
+    if (!m_kept)
+        return;
+    auto& taken = takenKeptFolders();
+    if (std::find(taken.begin(), taken.end(), m_path) == taken.end())
+        taken.push_back(m_path);
+}
 
 ProjectFolder::~ProjectFolder() {
     if (g_live == this)
@@ -343,6 +358,14 @@ void ProjectFolder::removeLive() {
         return;
     std::error_code ignored;
     std::filesystem::remove_all(g_live->m_path, ignored);
+}
+
+std::vector<std::filesystem::path> ProjectFolder::savedByThisRun() {
+    std::vector<std::filesystem::path> saved;
+    for (const auto& folder : takenKeptFolders())
+        for (auto& file : os::ReplacedFiles::inside(folder))
+            saved.push_back(std::move(file));
+    return saved;
 }
 
 std::string ProjectFolder::expand(std::string_view text) {

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace frame {
 
@@ -61,6 +62,10 @@ public:
     // Removes the folder of the run while it is alive, unless it is kept: for an end of the run
     // that skips the destructors (a signal).
     static void removeLive();
+
+    // The files the run saved whole in the named folders it took, alive or not: the user's work
+    // that stays. A folder of the run's own goes with it, and what was saved there with it.
+    static std::vector<std::filesystem::path> savedByThisRun();
 
     // The word a step's path uses for the run's project folder, whose name is known only once
     // the run made it.

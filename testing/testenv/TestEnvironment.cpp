@@ -6,6 +6,7 @@
 #include "os/Environment.h"
 #include "os/InterruptionCheck.h"
 #include "os/Locale.h"
+#include "os/ReplacedFiles.h"
 #include "os/ManualClockScope.h"
 #include "os/MessageLoop.h"
 #include "os/SecretTexts.h"
@@ -96,6 +97,7 @@ public:
         os::SecretTexts::clear();
         os::WriteFaults::clear();
         os::InterruptionCheck::install({});
+        os::ReplacedFiles::clear();
         for (const auto& reset : libraryResets())
             reset();
         m_environment.restore();

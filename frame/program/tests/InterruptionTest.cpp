@@ -3,9 +3,11 @@
 #include "frame/program/Interruption.h"
 
 #include "frame/program/ProjectFolder.h"
+#include "os/FileReplacement.h"
 #include "os/ManualClock.h"
 #include "os/MessageLoop.h"
 #include "os/Registry.h"
+#include "os/ReplacedFiles.h"
 #include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +17,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <sstream>
 #include <memory>
+#include <regex>
+#include <string>
 #include <utility>
 
 #include <fcntl.h>
@@ -92,6 +98,53 @@ TEST(InterruptionDeathTest, ASignalEndsTheWaitForAHeldRegistryLockAndTheRun) {
         },
         ::testing::ExitedWithCode(130), "");
     EXPECT_FALSE(std::filesystem::exists(folder / "registry.txt"));
+}
+
+// A run ended by a signal says which of the user's files it saved before the end: those of the
+// named project folder it took, not the registry's nor those of a folder of its own, which goes
+// with it; or that it saved none.
+TEST(InterruptionDeathTest, AnInterruptedRunSaysWhatItSavedBeforeTheEnd) {
+    const std::filesystem::path base = testenv::folder().path();
+    const std::filesystem::path named = base / "project";
+    const std::filesystem::path definitions = named / "DTM" / "HART" / "250_1_1_9_cmd.xml";
+    const struct {
+        const char* name;
+        bool keptFolder;
+        bool save;
+        std::string said;
+    } cases[] = {
+        {"saved in the named folder", true, true,
+         "pandev-frame: interrupted; saved before the end: " + (named / "HART-1.dtm.xml").string() + ", " +
+             definitions.string()},
+        {"nothing saved", true, false, "pandev-frame: interrupted; nothing of this run was saved"},
+        {"saved in the run's own folder", false, true, "pandev-frame: interrupted; nothing of this run was saved"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_directories(base / "runs");
+        EXPECT_EXIT(
+            {
+                std::ostringstream words;
+                const frame::ProjectFolder project =
+                    c.keptFolder ? frame::ProjectFolder::kept(named, words) : frame::ProjectFolder(base / "runs");
+                const frame::Interruption interruption([] {
+                    frame::ProjectFolder::removeLive();
+                    std::cerr << frame::Interruption::words(frame::ProjectFolder::savedByThisRun()) << '\n';
+                });
+                os::Registry().writeString(os::Registry::Root::LocalMachine, "SOFTWARE", "a", "b");
+                if (c.save) {
+                    std::filesystem::create_directories(project.path() / "DTM" / "HART");
+                    if (os::replaceFile(project.path() / "HART-1.dtm.xml", "<data set/>") ||
+                        os::replaceFile(project.path() / "DTM/HART/250_1_1_9_cmd.xml", "<Texts/>") ||
+                        os::replaceFile(project.path() / "HART-1.dtm.xml", "<data set 2/>"))
+                        std::_Exit(1);
+                }
+                std::raise(SIGTERM);
+                testenv::loop().sleep(frame::Interruption::kPollMs);
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(143), "^" + std::regex_replace(c.said, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") + "\n$");
+    }
 }
 
 } // namespace
