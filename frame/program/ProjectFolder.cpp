@@ -120,8 +120,8 @@ bool stillThere(int fd, const std::filesystem::path& path) {
 // How often the lock of a named folder is tried while another program holds it.
 constexpr int64_t kLockPollMs = 100;
 
-// The turnstile of the folder, opened (made when missing, for this user alone) without following
-// a link and without waiting on anything that is no file; -1 when it cannot be had (read-only
+// The turnstile of the folder, opened (made when missing, for this user alone, mode 0600) without
+// following a link and without waiting on anything that is no file; -1 when it cannot be had (read-only
 // media, no rights), and the wait is then for the folder's lock alone.
 int openTurnstile(int folder) {
     const int fd = ::openat(folder, ProjectFolder::kTurnstile.data(),
@@ -133,6 +133,10 @@ int openTurnstile(int folder) {
         ::close(fd);
         return -1;
     }
+    // One of the user's own that another program made wider is narrowed, so that no one else
+    // can hold it and keep the runs waiting.
+    if (status.st_uid == ::geteuid() && (status.st_mode & 07777 & ~0600) != 0)
+        ::fchmod(fd, 0600);
     return fd;
 }
 

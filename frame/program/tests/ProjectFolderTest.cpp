@@ -414,6 +414,9 @@ TEST(ProjectFolder, ARunWaitingForAFolderGetsItsTurnFromAHolderThatTakesItAgainA
     }
     EXPECT_LT(loop.clock()->nowMs() - start, 1000);
     EXPECT_EQ(words.str(), "");
+    const fs::path turnstile = folder / frame::ProjectFolder::kTurnstile;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(turnstile)));
+    EXPECT_EQ(fs::status(turnstile).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     loop.cancel(retaking);
     HolderBound::letGo(holder);
 }
