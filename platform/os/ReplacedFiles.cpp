@@ -1,6 +1,7 @@
 #include "os/ReplacedFiles.h"
 
 #include <algorithm>
+#include <iterator>
 #include <system_error>
 
 namespace fs = std::filesystem;
