@@ -1,5 +1,7 @@
 #include "frame/program/Interruption.h"
 
+#include "os/InterruptionCheck.h"
+
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>
@@ -32,9 +34,13 @@ Interruption::Interruption(std::function<void()> beforeExit) : m_beforeExit(std:
         sigaction(kSignals[i], &action, &g_previous[i]);
     m_timer = os::MessageLoop::current().startTimer(
         kPollMs, [this] { check(); }, true);
+    // A wait that may not run the loop (a change of a shared file waiting for its lock) looks
+    // for the signal between its tries itself.
+    os::InterruptionCheck::install([this] { check(); });
 }
 
 Interruption::~Interruption() {
+    os::InterruptionCheck::install({});
     os::MessageLoop::current().cancel(m_timer);
     for (std::size_t i = 0; i < std::size(kSignals); ++i)
         sigaction(kSignals[i], &g_previous[i], nullptr);
@@ -45,6 +51,15 @@ int Interruption::signal() const { return g_signal; }
 int Interruption::exitCode() const {
     const int number = g_signal;
     return number == 0 ? 0 : kSignalExitBase + number;
+}
+
+std::string Interruption::words(const std::vector<std::filesystem::path>& saved) {
+    if (saved.empty())
+        return "pandev-frame: interrupted; nothing of this run was saved";
+    std::string said = "pandev-frame: interrupted; saved before the end:";
+    for (std::size_t i = 0; i < saved.size(); ++i)
+        said += (i == 0 ? " " : ", ") + saved[i].string();
+    return said;
 }
 
 void Interruption::check() {

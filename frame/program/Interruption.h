@@ -3,7 +3,10 @@
 #include "os/MessageLoop.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace frame {
 
@@ -11,7 +14,8 @@ namespace frame {
 // it may do safely); a timer on the thread's message loop, which every wait of the run pumps,
 // looks for it every kPollMs and then ends the process at once with 128 + the signal's number,
 // as a shell reports a program a signal ended, after the given step (removing the run's project
-// folder). A signal that comes while the loop is not pumped is seen by exitCode() at the end.
+// folder). A bounded wait that may not pump the loop makes the same check between its tries
+// (os::InterruptionCheck). A signal that comes while neither runs is seen by exitCode() at the end.
 //
 // One at a time; while it lives it replaces the signals' handlers.
 class Interruption {
@@ -27,6 +31,10 @@ public:
     int signal() const;
     // 128 + the signal; 0 while none came.
     int exitCode() const;
+
+    // What an interrupted run says as it ends: that it was interrupted, and which of the user's
+    // files it saved before the end, or that it saved none.
+    static std::string words(const std::vector<std::filesystem::path>& saved);
 
 private:
     void check();

@@ -4,7 +4,9 @@
 #include "os/CheckedFolder.h"
 #include "os/Environment.h"
 #include "os/MessageLoop.h"
+#include "os/ReplacedFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +28,12 @@ namespace {
 
 // The folder alive now; a run has one at a time.
 ProjectFolder* g_live = nullptr;
+
+// The named folders the run took, each once.
+std::vector<std::filesystem::path>& takenKeptFolders() {
+    static std::vector<std::filesystem::path> folders;
+    return folders;
+}
 
 constexpr std::string_view kPrefix = "pandev-frame-";
 constexpr const char* kPattern = "pandev-frame-XXXXXX";
@@ -112,20 +120,53 @@ bool stillThere(int fd, const std::filesystem::path& path) {
 // How often the lock of a named folder is tried while another program holds it.
 constexpr int64_t kLockPollMs = 100;
 
-// Takes the folder's shared lock. While another program holds it alone the message loop runs
-// between tries, so that a signal's check still ends the run; the wait is said once it has lasted
-// kLockWordMs, and given up after kLockWaitMs. False, with errno set, when it was not taken.
+// The turnstile of the folder, opened (made when missing, for this user alone, mode 0600) without
+// following a link and without waiting on anything that is no file; -1 when it cannot be had (read-only
+// media, no rights), and the wait is then for the folder's lock alone.
+int openTurnstile(int folder) {
+    const int fd = ::openat(folder, ProjectFolder::kTurnstile.data(),
+                            O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    // One of the user's own that another program made wider is narrowed, so that no one else
+    // can hold it and keep the runs waiting.
+    if (status.st_uid == ::geteuid() && (status.st_mode & 07777 & ~0600) != 0)
+        ::fchmod(fd, 0600);
+    return fd;
+}
+
+// Takes the folder's shared lock. While another program holds it alone the run holds the
+// folder's turnstile as it waits, so that a taker who lets go and takes the lock again at once
+// finds a run waiting and lets it in first. The message loop runs between tries, so that a
+// signal's check still ends the run; the wait is said once it has lasted kLockWordMs, and given
+// up after kLockWaitMs. False, with errno set, when it was not taken.
 bool takeSharedLock(int fd, const std::filesystem::path& path, std::ostream& words) {
+    if (::flock(fd, LOCK_SH | LOCK_NB) == 0)
+        return true;
+    if (errno != EWOULDBLOCK && errno != EINTR)
+        return false;
+    const FolderDescriptor turnstile{openTurnstile(fd)};
+    bool inTurn = turnstile.fd < 0;
     auto& loop = os::MessageLoop::current();
     const int64_t start = loop.clock()->nowMs();
     bool said = false;
     for (;;) {
-        if (::flock(fd, LOCK_SH | LOCK_NB) == 0)
-            return true;
-        if (errno == EINTR)
-            continue;
-        if (errno != EWOULDBLOCK)
-            return false;
+        // The turnstile is let go with its descriptor once the lock is taken or given up.
+        if (!inTurn && ::flock(turnstile.fd, LOCK_EX | LOCK_NB) == 0)
+            inTurn = true;
+        if (inTurn) {
+            if (::flock(fd, LOCK_SH | LOCK_NB) == 0)
+                return true;
+            if (errno == EINTR)
+                continue;
+            if (errno != EWOULDBLOCK)
+                return false;
+        }
         const int64_t waited = loop.clock()->nowMs() - start;
         if (waited >= ProjectFolder::kLockWaitMs) {
             errno = EWOULDBLOCK;
@@ -250,7 +291,14 @@ ProjectFolder ProjectFolder::forRun(const std::string& named, std::ostream& word
     return kept(named, words);
 }
 
-void ProjectFolder::becomeLive() { g_live = this; }
+void ProjectFolder::becomeLive() {
+    g_live = this;
+    if (!m_kept)
+        return;
+    auto& taken = takenKeptFolders();
+    if (std::find(taken.begin(), taken.end(), m_path) == taken.end())
+        taken.push_back(m_path);
+}
 
 ProjectFolder::~ProjectFolder() {
     if (g_live == this)
@@ -284,8 +332,16 @@ int ProjectFolder::clearLeftovers(const std::filesystem::path& parent) {
     int cleared = 0;
     for (const std::string& name : candidates) {
         const FolderDescriptor left{openOwnFolder(folder.fd, name.c_str())};
+        if (left.fd < 0)
+            continue;
+        // A run waiting for the folder holds its turnstile: the folder is passed by, and the run
+        // not kept from it.
+        const FolderDescriptor turnstile{
+            ::openat(left.fd, kTurnstile.data(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+        if (turnstile.fd >= 0 && ::flock(turnstile.fd, LOCK_EX | LOCK_NB) != 0)
+            continue;
         // A run that lives holds the lock; the lock of one that ended went with it.
-        if (left.fd < 0 || ::flock(left.fd, LOCK_EX | LOCK_NB) != 0)
+        if (::flock(left.fd, LOCK_EX | LOCK_NB) != 0)
             continue;
         // A folder the user named for several runs is no leftover, whatever its name.
         if (struct stat marker {}; ::fstatat(left.fd, kKeptMarker, &marker, AT_SYMLINK_NOFOLLOW) == 0)
@@ -306,6 +362,14 @@ void ProjectFolder::removeLive() {
         return;
     std::error_code ignored;
     std::filesystem::remove_all(g_live->m_path, ignored);
+}
+
+std::vector<std::filesystem::path> ProjectFolder::savedByThisRun() {
+    std::vector<std::filesystem::path> saved;
+    for (const auto& folder : takenKeptFolders())
+        for (auto& file : os::ReplacedFiles::inside(folder))
+            saved.push_back(std::move(file));
+    return saved;
 }
 
 std::string ProjectFolder::expand(std::string_view text) {

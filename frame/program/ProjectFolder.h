@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace frame {
 
@@ -30,7 +31,11 @@ namespace frame {
 // leftovers for a moment, or any program that locks the folder). The run waits for it with a
 // bound: after kLockWordMs it says on the stream given what it waits for, after kLockWaitMs it
 // gives up, raising. The wait runs the thread's message loop, so a signal the program watches for
-// ends it, and the run, at once.
+// ends it, and the run, at once. While it waits the run holds the exclusive lock of the folder's
+// turnstile (kTurnstile, a file of the folder made for this user alone, mode 0600, never opened
+// through a link); a taker of the folder's lock alone takes the turnstile first and lets it go
+// once it holds the lock, so that one who lets go and takes the lock again at once finds the
+// waiting run in its way and lets it in first, as a run clearing leftovers does.
 class ProjectFolder {
 public:
     // How long a run waits for the lock of a named folder that another program holds, and after
@@ -58,9 +63,16 @@ public:
     // that skips the destructors (a signal).
     static void removeLive();
 
+    // The files the run saved whole in the named folders it took, alive or not: the user's work
+    // that stays. A folder of the run's own goes with it, and what was saved there with it.
+    static std::vector<std::filesystem::path> savedByThisRun();
+
     // The word a step's path uses for the run's project folder, whose name is known only once
     // the run made it.
     static constexpr std::string_view kWord = "@project@";
+
+    // The turnstile of a named folder's lock, in the folder.
+    static constexpr std::string_view kTurnstile = ".pandev-frame-turnstile";
     // The text with every kWord replaced by the live folder's path; unchanged when no folder lives.
     static std::string expand(std::string_view text);
 

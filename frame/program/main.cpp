@@ -438,7 +438,7 @@ int main(int argc, char** argv) {
     const frame::Interruption interruption([&output] {
         frame::ProjectFolder::removeLive();
         output.flushed();
-        std::cerr << "pandev-frame: interrupted\n";
+        std::cerr << frame::Interruption::words(frame::ProjectFolder::savedByThisRun()) << '\n';
     });
 
     CLI::App app{"The stand-in FDT frame. Without arguments it runs the main job: it hosts one HART DTM in a\n"
@@ -725,7 +725,7 @@ int main(int argc, char** argv) {
         code = app.exit(e) == 0 ? 0 : kUsageError;
     }
     if (interruption.exitCode() != 0) {
-        std::cerr << "pandev-frame: interrupted\n";
+        std::cerr << frame::Interruption::words(frame::ProjectFolder::savedByThisRun()) << '\n';
         return interruption.exitCode();
     }
     return outputWritten(output) ? code : kOutputFailed;

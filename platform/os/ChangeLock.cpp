@@ -1,9 +1,11 @@
 #include "os/ChangeLock.h"
 
+#include "os/InterruptionCheck.h"
+#include "os/MessageLoop.h"
+
 #include <cerrno>
-#include <chrono>
+#include <cstdint>
 #include <cstring>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,8 +16,7 @@ namespace os {
 
 namespace {
 
-constexpr auto kLockPause = std::chrono::milliseconds(10);
-constexpr int kLockTries = ChangeLock::kWaitMilliseconds / 10;
+constexpr int64_t kLockPauseMs = 10;
 
 } // namespace
 
@@ -34,7 +35,11 @@ ChangeLock::ChangeLock(const std::filesystem::path& lockFile, mode_t mode) {
     // opened file, so that no one the mode leaves out can hold the lock and stall the changes.
     if (status.st_uid == ::geteuid() && (status.st_mode & 07777 & ~mode) != 0)
         ::fchmod(m_fd, mode);
-    for (int tries = 0;; ++tries) {
+    // The wait runs on the thread's clock but runs no calls of its loop: its caller is in the
+    // middle of a change. A signal's check is made between tries instead.
+    auto& loop = MessageLoop::current();
+    const int64_t start = loop.clock()->nowMs();
+    for (;;) {
         if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
             m_held = true;
             return;
@@ -45,11 +50,12 @@ ChangeLock::ChangeLock(const std::filesystem::path& lockFile, mode_t mode) {
             m_cause = std::strerror(errno);
             return;
         }
-        if (tries >= kLockTries) {
+        if (loop.clock()->nowMs() - start >= kWaitMilliseconds) {
             m_cause = "another program held it for more than 10 seconds";
             return;
         }
-        std::this_thread::sleep_for(kLockPause);
+        InterruptionCheck::run();
+        loop.sleep(kLockPauseMs, false);
     }
 }
 

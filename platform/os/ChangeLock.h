@@ -5,7 +5,8 @@
 // itself is replaced by a rename at each write, so a lock on it would guard the old file only.
 // The lock file is opened without following a link and without waiting on anything that is no
 // file. A holder that keeps the lock for seconds is stuck: the lock is then not taken, rather
-// than waited for without end.
+// than waited for without end. The wait counts on the thread's clock and runs none of its loop's
+// calls; between tries it makes the program's check for a signal (InterruptionCheck).
 
 #include <filesystem>
 #include <string>

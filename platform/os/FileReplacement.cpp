@@ -1,6 +1,7 @@
 #include "os/FileReplacement.h"
 
 #include "os/CheckedFolder.h"
+#include "os/ReplacedFiles.h"
 #include "os/StaleTemporaries.h"
 #include "os/WriteFaults.h"
 
@@ -374,6 +375,7 @@ std::error_code takeFreeName(int folder, const std::string& from, const std::str
 } // namespace
 
 struct PreparedReplacement::State {
+    fs::path given; // the name as the caller knows it
     fs::path path;
     fs::path folder;
     std::string name;
@@ -395,6 +397,7 @@ std::error_code PreparedReplacement::prepare(const fs::path& givenPath, std::str
                                              const FileReplacement& how) {
     m_state = std::make_unique<State>();
     State& state = *m_state;
+    state.given = givenPath;
     state.path = how.regularOnly ? givenPath : resolved(givenPath);
     state.folder = folderOf(state.path);
     state.name = state.path.filename().string();
@@ -456,6 +459,7 @@ std::error_code PreparedReplacement::commit() {
         return failure;
     state.temporary.renamed();
     flushFolder(folder);
+    ReplacedFiles::note(state.given);
     m_written = state.written;
     m_state.reset();
     return {};

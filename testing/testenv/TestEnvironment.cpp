@@ -4,7 +4,9 @@
 #include "com/Date.h"
 #include "com/Error.h"
 #include "os/Environment.h"
+#include "os/InterruptionCheck.h"
 #include "os/Locale.h"
+#include "os/ReplacedFiles.h"
 #include "os/ManualClockScope.h"
 #include "os/MessageLoop.h"
 #include "os/SecretTexts.h"
@@ -94,6 +96,8 @@ public:
         os::Debugger::forgetLinesWrittenOnce();
         os::SecretTexts::clear();
         os::WriteFaults::clear();
+        os::InterruptionCheck::install({});
+        os::ReplacedFiles::clear();
         for (const auto& reset : libraryResets())
             reset();
         m_environment.restore();

@@ -262,6 +262,8 @@ TEST_F(ServiceEntriesTest, TwoProcessesChangingTheFileKeepEachOthersChange) {
         ASSERT_GE(second, 0);
         if (second == 0) {
             ::close(first);
+            // Another program: its wait for the lock lasts in real time, as a program's does.
+            os::MessageLoop::current().setClock(nullptr);
             std::_Exit(SetServiceEntry("Second", "second") ? 0 : 1);
         }
         // The second either waits at the lock, or, with no lock to wait for, has written already.

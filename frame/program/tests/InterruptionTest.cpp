@@ -3,14 +3,30 @@
 #include "frame/program/Interruption.h"
 
 #include "frame/program/ProjectFolder.h"
+#include "os/FileReplacement.h"
+#include "os/ManualClock.h"
 #include "os/MessageLoop.h"
+#include "os/Registry.h"
+#include "os/ReplacedFiles.h"
 #include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <sstream>
+#include <memory>
+#include <regex>
+#include <string>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +61,90 @@ TEST(Interruption, ASignalWhileTheLoopIsNotPumpedIsTheRunsExitCode) {
     std::raise(SIGINT);
     EXPECT_EQ(interruption.signal(), SIGINT);
     EXPECT_EQ(interruption.exitCode(), 130);
+}
+
+// A manual clock on which the user presses Ctrl-C once a wait has let signalAtMs pass: the signal
+// comes in the middle of a wait that runs no call of the loop.
+class SignallingClock : public os::ManualClock {
+public:
+    SignallingClock(int signal, int64_t signalAtMs) : m_signal(signal), m_signalAtMs(signalAtMs) {}
+
+    void sleepUntil(int64_t targetMs) override {
+        ManualClock::sleepUntil(targetMs);
+        if (m_signal != 0 && nowMs() >= m_signalAtMs)
+            std::raise(std::exchange(m_signal, 0));
+    }
+
+private:
+    int m_signal;
+    int64_t m_signalAtMs;
+};
+
+// Ctrl-C while a change of the registry waits for another program's lock of it ends the wait and
+// the run, with 128 + the signal, and leaves the registry as it was. A wait that never looked for
+// the signal would reach its bound, refuse the change and go on (2).
+TEST(InterruptionDeathTest, ASignalEndsTheWaitForAHeldRegistryLockAndTheRun) {
+    const std::filesystem::path folder = testenv::registryFolder();
+    std::filesystem::create_directories(folder);
+    EXPECT_EXIT(
+        {
+            const int holder = ::open((folder / "registry.txt.lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+            if (holder < 0 || ::flock(holder, LOCK_EX) != 0)
+                std::_Exit(1);
+            testenv::loop().setClock(std::make_shared<SignallingClock>(SIGINT, 2000));
+            frame::Interruption interruption([] { frame::ProjectFolder::removeLive(); });
+            const bool written = os::Registry().writeString(os::Registry::Root::LocalMachine, "SOFTWARE", "a", "b");
+            std::_Exit(written ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(130), "");
+    EXPECT_FALSE(std::filesystem::exists(folder / "registry.txt"));
+}
+
+// A run ended by a signal says which of the user's files it saved before the end: those of the
+// named project folder it took, not the registry's nor those of a folder of its own, which goes
+// with it; or that it saved none.
+TEST(InterruptionDeathTest, AnInterruptedRunSaysWhatItSavedBeforeTheEnd) {
+    const std::filesystem::path base = testenv::folder().path();
+    const std::filesystem::path named = base / "project";
+    const std::filesystem::path definitions = named / "DTM" / "HART" / "250_1_1_9_cmd.xml";
+    const struct {
+        const char* name;
+        bool keptFolder;
+        bool save;
+        std::string said;
+    } cases[] = {
+        {"saved in the named folder", true, true,
+         "pandev-frame: interrupted; saved before the end: " + (named / "HART-1.dtm.xml").string() + ", " +
+             definitions.string()},
+        {"nothing saved", true, false, "pandev-frame: interrupted; nothing of this run was saved"},
+        {"saved in the run's own folder", false, true, "pandev-frame: interrupted; nothing of this run was saved"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_directories(base / "runs");
+        EXPECT_EXIT(
+            {
+                std::ostringstream words;
+                const frame::ProjectFolder project =
+                    c.keptFolder ? frame::ProjectFolder::kept(named, words) : frame::ProjectFolder(base / "runs");
+                const frame::Interruption interruption([] {
+                    frame::ProjectFolder::removeLive();
+                    std::cerr << frame::Interruption::words(frame::ProjectFolder::savedByThisRun()) << '\n';
+                });
+                os::Registry().writeString(os::Registry::Root::LocalMachine, "SOFTWARE", "a", "b");
+                if (c.save) {
+                    std::filesystem::create_directories(project.path() / "DTM" / "HART");
+                    if (os::replaceFile(project.path() / "HART-1.dtm.xml", "<data set/>") ||
+                        os::replaceFile(project.path() / "DTM/HART/250_1_1_9_cmd.xml", "<Texts/>") ||
+                        os::replaceFile(project.path() / "HART-1.dtm.xml", "<data set 2/>"))
+                        std::_Exit(1);
+                }
+                std::raise(SIGTERM);
+                testenv::loop().sleep(frame::Interruption::kPollMs);
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(143), "^" + std::regex_replace(c.said, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") + "\n$");
+    }
 }
 
 } // namespace

@@ -373,6 +373,54 @@ TEST(ProjectFolder, ANamedFolderAnotherProgramHoldsIsWaitedForWithABoundAndAWord
     }
 }
 
+// A program that takes a named folder's lock alone lets it go and takes it again at once, over and
+// over, taking the folder's turnstile first as a run's clearing does: a run that comes meanwhile
+// gets its turn at the holder's next letting go, instead of waiting out its bound.
+TEST(ProjectFolder, ARunWaitingForAFolderGetsItsTurnFromAHolderThatTakesItAgainAtOnce) {
+    auto& loop = testenv::loop();
+    const fs::path folder = testenv::folder().path() / "project";
+    fs::create_directories(folder);
+    std::atomic<int> holder = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    int takenAgain = 0;
+    const os::PostId retaking = loop.startTimer(
+        30,
+        [&holder, &takenAgain] {
+            const int fd = holder;
+            if (fd < 0)
+                return;
+            ::flock(fd, LOCK_UN);
+            const int turnstile = ::openat(fd, frame::ProjectFolder::kTurnstile.data(),
+                                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if ((turnstile < 0 || ::flock(turnstile, LOCK_EX | LOCK_NB) == 0) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+                ++takenAgain;
+            if (turnstile >= 0)
+                ::close(turnstile);
+        },
+        true);
+    loop.sleep(300);
+    EXPECT_EQ(takenAgain, 10) << "the holder lets go and takes the lock again";
+    std::ostringstream words;
+    const int64_t start = loop.clock()->nowMs();
+    {
+        HolderBound bound(holder);
+        const std::optional<com::Error> failure = com::trap([&] {
+            const frame::ProjectFolder project = frame::ProjectFolder::kept(folder, words);
+            EXPECT_NE(::flock(holder, LOCK_EX | LOCK_NB), 0) << "the run holds the folder";
+        });
+        EXPECT_FALSE(failure) << failure->description();
+        EXPECT_FALSE(bound.passed()) << "the wait outlived the test's own bound of " << HolderBound::kSeconds
+                                     << " seconds";
+    }
+    EXPECT_LT(loop.clock()->nowMs() - start, 1000);
+    EXPECT_EQ(words.str(), "");
+    const fs::path turnstile = folder / frame::ProjectFolder::kTurnstile;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(turnstile)));
+    EXPECT_EQ(fs::status(turnstile).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    loop.cancel(retaking);
+    HolderBound::letGo(holder);
+}
+
 // Ctrl-C or a kill while the run waits for a held folder ends the wait and the run at once, with
 // 128 + the signal, and leaves the named folder as it was.
 TEST(ProjectFolderDeathTest, ASignalEndsTheWaitForAHeldFolderAndTheRun) {

@@ -3,6 +3,7 @@
 #include "com/Error.h"
 #include "os/Files.h"
 #include "os/KeptFile.h"
+#include "os/ReplacedFiles.h"
 #include "os/SharedFiles.h"
 #include "os/StaleTemporaries.h"
 #include "os/WriteFaults.h"
@@ -517,4 +518,29 @@ TEST(FileReplacement, ARefusalNamesWhatItFoundWhateverTheNameHoldsLater) {
               "into");
     EXPECT_EQ(os::foundBy(refusal), "a symbolic link to nothing");
     EXPECT_EQ(os::readFile(target), "another program's");
+}
+
+// What landed is noted, once per file, by the name the write was given; a write that failed or a
+// replacement never committed is not. A folder's files are those inside it, not those of a folder
+// whose name merely begins alike.
+TEST(FileReplacement, EveryReplacedFileIsNotedOnceAndNoWriteThatDidNotLand) {
+    const fs::path project = testenv::folder().path() / "project";
+    const fs::path alike = testenv::folder().path() / "project2";
+    fs::create_directories(project / "DTM");
+    fs::create_directories(alike);
+    EXPECT_FALSE(os::replaceFile(project / "DTM" / "x.xml", "1"));
+    EXPECT_FALSE(os::replaceFile(project / "HART-1.dtm.xml", "1"));
+    EXPECT_FALSE(os::replaceFile(project / "DTM" / ".." / "DTM" / "x.xml", "2"));
+    EXPECT_FALSE(os::replaceFile(alike / "y.xml", "1"));
+    os::WriteFaults::failAt(Step::Rename, 1, ENOSPC);
+    EXPECT_TRUE(os::replaceFile(project / "failed.xml", "1"));
+    os::WriteFaults::clear();
+    {
+        os::PreparedReplacement uncommitted;
+        EXPECT_FALSE(uncommitted.prepare(project / "prepared.xml", "1"));
+    }
+    EXPECT_EQ(os::ReplacedFiles::inside(project),
+              (std::vector<fs::path>{project / "DTM" / "x.xml", project / "HART-1.dtm.xml"}));
+    EXPECT_EQ(os::ReplacedFiles::inside(project / ""), os::ReplacedFiles::inside(project));
+    EXPECT_EQ(os::ReplacedFiles::inside(alike), std::vector<fs::path>{alike / "y.xml"});
 }

@@ -1,9 +1,12 @@
 #include "os/Registry.h"
 
+#include "os/ChangeLock.h"
 #include "os/Environment.h"
 #include "os/EventLog.h"
 #include "os/Installer.h"
+#include "os/InterruptionCheck.h"
 #include "os/MachineEnvironment.h"
+#include "os/MessageLoop.h"
 #include "os/WriteFaults.h"
 #include "os/testing/TempFolder.h"
 #include "testenv/TestEnvironment.h"
@@ -11,9 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <fstream>
 #include <functional>
+#include <optional>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -359,6 +366,8 @@ TEST_F(RegistryTest, TwoWritersLoseNothing) {
             const pid_t child = ::fork();
             ASSERT_GE(child, 0);
             if (child == 0) {
+                // Each writer is a program of its own: its waits for the lock last in real time.
+                os::MessageLoop::current().setClock(nullptr);
                 os::Registry reg(folder);
                 bool written = true;
                 for (int key = 0; key < c.keysEach; ++key)
@@ -505,6 +514,61 @@ TEST(MachineEnvironment, AnUnreadableRegistryRefusesTheWrite) {
     fs::create_directories(testenv::registryFolder() / "registry.txt");
     EXPECT_FALSE(os::Registry().readable());
     EXPECT_FALSE(os::MachineEnvironment::write("ServiceEntriesPath", "x"));
+}
+
+// Another program's lock is waited for on the thread's clock, for at most its bound, without
+// running the loop's calls (the change is half made), but with the program's check for a signal
+// between tries.
+TEST_F(RegistryTest, AHeldLockIsWaitedForOnTheClockWithChecksBetweenTriesUntilLetGoOrItsBound) {
+    const struct {
+        const char* name;
+        std::optional<int64_t> letGoAfterMs; // nothing: never
+    } cases[] = {{"let go after three seconds", 3000}, {"never let go", std::nullopt}};
+    auto& loop = testenv::loop();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(folder);
+        const fs::path lockFile = folder / "registry.txt.lock";
+        // Another open of the file stands for another program: its flock excludes this one's.
+        int holder = ::open(lockFile.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(holder, 0);
+        ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+        const int64_t start = loop.clock()->nowMs();
+        int checks = 0;
+        // The check between tries stands for the program's; here it also lets the holder go.
+        os::InterruptionCheck::install([&] {
+            ++checks;
+            if (c.letGoAfterMs && holder >= 0 && loop.clock()->nowMs() - start >= *c.letGoAfterMs) {
+                ::close(holder);
+                holder = -1;
+            }
+        });
+        bool ranMeanwhile = false;
+        const os::PostId queued = loop.post(1000, [&ranMeanwhile] { ranMeanwhile = true; });
+        os::Registry reg;
+        const bool written = reg.writeString(Root::LocalMachine, "SOFTWARE", "a", "b");
+        const int64_t waited = loop.clock()->nowMs() - start;
+        os::InterruptionCheck::install({});
+        EXPECT_FALSE(ranMeanwhile) << "the wait ran a queued call in the middle of the change";
+        loop.cancel(queued);
+        if (holder >= 0)
+            ::close(holder);
+        EXPECT_GT(checks, 0);
+        if (c.letGoAfterMs) {
+            EXPECT_TRUE(written) << reg.failure();
+            EXPECT_GE(waited, *c.letGoAfterMs);
+            EXPECT_LT(waited, *c.letGoAfterMs + 1000);
+            EXPECT_EQ(reg.readString(Root::LocalMachine, "SOFTWARE", "a"), "b");
+        } else {
+            EXPECT_FALSE(written);
+            EXPECT_EQ(reg.failure(), "Registry not changed: its lock " + lockFile.string() +
+                                         " could not be taken: another program held it for more than 10 seconds");
+            EXPECT_GE(waited, os::ChangeLock::kWaitMilliseconds);
+            EXPECT_LT(waited, os::ChangeLock::kWaitMilliseconds + 1000);
+            EXPECT_FALSE(fs::exists(folder / "registry.txt"));
+        }
+        fs::remove_all(folder);
+    }
 }
 
 } // namespace
