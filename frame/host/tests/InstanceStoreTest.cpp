@@ -262,6 +262,13 @@ struct Instance {
 
 const frame::DataSetChanges::DeviceGiven kDeviceGiven{"CURRENT_TIME_OF_DAY", "CONFIG_CHANGE_COUNTER"};
 
+// A project folder of the name below the test's folder, holding the instance as first stored.
+fs::path storedProject(const std::string& name) {
+    const fs::path project = testenv::folder().path() / name;
+    frame::InstanceStore(project).save(kTag, kProgId, Instance{}.bag());
+    return project;
+}
+
 } // namespace
 
 // Two programs open one instance and both store it. What the device gives at every read (the
@@ -292,8 +299,7 @@ TEST(InstanceStoreTest, WhatTheDeviceGivesAtEveryReadIsNoWorkToKeepOrToRefuse) {
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path project = testenv::folder().path() / ("device" + std::to_string(++index));
-        frame::InstanceStore(project).save(kTag, kProgId, Instance{}.bag());
+        const fs::path project = storedProject("device" + std::to_string(++index));
         const frame::InstanceStore store(project);
         const frame::InstanceStore other(project);
         ASSERT_TRUE(store.load(kTag));
@@ -340,8 +346,7 @@ TEST(InstanceStoreTest, AProjectThatCannotBeWrittenRefusesNoSaveOfTheDevicesValu
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path project = testenv::folder().path() / ("media" + std::to_string(++index));
-        frame::InstanceStore(project).save(kTag, kProgId, Instance{}.bag());
+        const fs::path project = storedProject("media" + std::to_string(++index));
         const frame::InstanceStore store(project);
         const fs::path file = store.fileOf(kTag);
         ASSERT_TRUE(store.load(kTag));
