@@ -962,11 +962,12 @@ TEST_F(HandedDataSet, WhatTheDevicesRevisionCannotWriteIsNamedAndTheRestTaken) {
             EXPECT_TRUE(m_manager->SetParameters("", "", document));
         } else {
             upload(hart5);
-            if (c.way == Way::Held)
+            if (c.way == Way::Held) {
                 enterOwn();
-            else
+            } else {
                 EXPECT_TRUE(c.way == Way::Import ? m_manager->Import(document)
                                                  : m_manager->SetParameters("", "", document));
+            }
         }
         m_log.sync();
         const auto offline = m_manager->ParameterListManager();

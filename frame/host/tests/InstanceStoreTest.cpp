@@ -206,10 +206,11 @@ TEST(InstanceStoreTest, ARefusedSaveSaysItsCauseAndWhatItDidNotKeep) {
             cause.replace(cause.find("%1"), 2, file.string());
             EXPECT_EQ(failure->description(), cause);
         }
-        if (c.fileStays)
+        if (c.fileStays) {
             EXPECT_EQ(os::readFile(file), before);
-        else
+        } else {
             EXPECT_EQ(os::readFile(outside), before) << "nothing was written through the name";
+        }
         for (const auto& entry : fs::directory_iterator(project))
             EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << "a temporary is left";
     }
@@ -310,10 +311,11 @@ TEST(InstanceStoreTest, WhatTheDeviceGivesAtEveryReadIsNoWorkToKeepOrToRefuse) {
         std::string notStored = "unset";
         const auto failure = com::trap([&] { notStored = store.save(kTag, kProgId, c.mine.bag(), kDeviceGiven); });
         EXPECT_EQ(failure.has_value(), c.refusal != nullptr);
-        if (failure && c.refusal)
+        if (failure && c.refusal) {
             EXPECT_TRUE(failure->description().ends_with(c.refusal)) << failure->description();
-        else
+        } else {
             EXPECT_EQ(notStored, "") << "nothing to tell";
+        }
         const auto held = frame::InstanceStore(project).load(kTag);
         ASSERT_TRUE(held);
         const std::string dataSet = held->ReadProperty("DtmDataSet");
