@@ -121,10 +121,11 @@ TEST(ValueTextsTest, ATypedTextIsTheNumberMeantOrRefusedWithTheReason) {
         SCOPED_TRACE(std::to_string(c.type) + " \"" + c.text + "\"");
         const auto typed = ValueOfTypedText(c.type, c.text, c.byteLength);
         EXPECT_EQ(static_cast<bool>(typed), c.value.has_value()) << typed.refusal;
-        if (c.value)
+        if (c.value) {
             EXPECT_EQ(com::CDbl(typed.value), *c.value);
-        else
+        } else {
             EXPECT_NE(typed.refusal.find(c.refusal), std::string::npos) << typed.refusal;
+        }
     }
     // A text type takes its text as typed; an empty text is a text.
     EXPECT_EQ(ValueOfTypedText(fdt::fdt_ascii, "").value.toString(), "");

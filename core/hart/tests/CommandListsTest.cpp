@@ -443,10 +443,11 @@ TEST_F(CommandLists, ObservationAndCyclicReadRepeatUnderTheCallersInvokeId) {
         SCOPED_TRACE(position);
         const auto& request = *requests.Item(position);
         const auto& want = expected[position - 1];
-        if (*want.invokeId)
+        if (*want.invokeId) {
             EXPECT_EQ(request.invokeId(), want.invokeId);
-        else
+        } else {
             EXPECT_TRUE(request.invokeId() != "" && request.invokeId() != "X") << "a new one";
+        }
         EXPECT_EQ(request.cyclic(), want.cyclic);
         EXPECT_EQ(request.generateErrorMessage(), want.generateErrorMessage);
         EXPECT_EQ(request.parameterList(), offline(main));

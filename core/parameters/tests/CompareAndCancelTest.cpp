@@ -300,11 +300,7 @@ TEST_F(CompareAndCancel, TheClocksLastSetValuesAreNeverCompared) {
     for (const bool definitions : {false, true}) {
         SCOPED_TRACE(definitions ? "a project definitions file" : "the default definitions");
         if (definitions)
-            os::writeFile(projectFolder() / "250_1_1_9_cmd.xml",
-                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FDT xmlns=\"x-schema:PandevCommandSchema.xml\" "
-                          "xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" deviceComment=\"Saved by the editor\" "
-                          "hartRevision=\"7\">\n<fdt:DtmDeviceType fdt:supported=\"1\" fdt:obsolete=\"0\" "
-                          "fdt:manufacturerId=\"250\" fdt:deviceTypeId=\"1\"/>\n</FDT>\n");
+            writeProjectDefinitions();
         frame::SimulatedHartProfile profile;
         profile.clockLastSetIsNow = true;
         uploadAndStayConnected(profile);
@@ -322,7 +318,7 @@ TEST_F(CompareAndCancel, TheClocksLastSetValuesAreNeverCompared) {
         ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
         std::filesystem::remove(m_frame->store().fileOf("HART-1"));
     }
-    std::filesystem::remove(projectFolder() / "250_1_1_9_cmd.xml");
+    removeProjectDefinitions();
 }
 
 // A data set stored with another device or revision takes the identity of the device the
@@ -331,21 +327,11 @@ TEST_F(CompareAndCancel, TheComparedDevicesIdentityIsTakenBeforeAnythingIsCompar
     configure();
     for (const auto& [stored, revision] : {std::pair{7, 5}, std::pair{5, 6}, std::pair{6, 7}}) {
         SCOPED_TRACE("HART " + std::to_string(stored) + " in front of HART " + std::to_string(revision));
-        frame::SimulatedHartProfile first;
-        first.revision = stored;
-        connectDevice(first);
-        ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
-        waitUntilIdle();
-        ASSERT_TRUE(m_frame->CloseDtm("HART-1", true));
-
-        frame::SimulatedHartProfile other;
-        other.revision = revision;
-        other.deviceId = 4711;
-        connectDevice(other);
+        ASSERT_NO_FATAL_FAILURE(storeThenMeetAnotherDevice(stored, revision));
         EXPECT_EQ(outcome(m_manager->CompareOnline()), 1) << logText();
         const auto offline = m_manager->ParameterListManager();
         EXPECT_EQ(com::CLng(offline->GetValueByName("UNIV_CMD_REV")), revision);
-        EXPECT_EQ(com::CLng(offline->GetValueByName("DEVICE_ID_NUMBER")), 4711);
+        EXPECT_EQ(com::CLng(offline->GetValueByName("DEVICE_ID_NUMBER")), kOtherDeviceId);
         EXPECT_EQ(offline->OriginOf("DEVICE_ID_NUMBER").kind, ValueOrigin::Read);
         waitUntilIdle();
         ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));

@@ -35,6 +35,14 @@ protected:
         m_page = std::make_shared<Client>("A", m_calls);
         m_reference = m_manager->Connect(m_page);
     }
+    // The DTM against a HART 5 device it uploaded: the upload's command 0 gives the device's revision.
+    void startUploadedHart5() {
+        frame::SimulatedHartProfile profile;
+        profile.revision = 5;
+        start(std::move(profile));
+        ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+        waitUntilIdle();
+    }
     std::shared_ptr<ParameterListManager> list() { return m_manager->ParameterListManager(); }
     // Waits until no request of any client is pending any more.
     void waitUntilAnswered() {
@@ -199,11 +207,7 @@ TEST_F(DataAccessOnline, AFunctionRunsTheCommandsItCanSupplyAndFailsForTheOthers
 }
 
 TEST_F(DataAccessOnline, ARequestForWhatOnlyACommandTheDeviceLacksCarriesAnswersThatAsFailedAndEndsFailed) {
-    frame::SimulatedHartProfile profile;
-    profile.revision = 5;
-    start(std::move(profile));
-    ASSERT_TRUE(m_manager->Upload("FDT", "U1")); // command 0 gives the device's revision
-    waitUntilIdle();
+    ASSERT_NO_FATAL_FAILURE(startUploadedHart5());
     ASSERT_EQ(list()->GetInstanceofHARTVersion()->GetVersion(), HART5);
     const std::string date = list()->GetIdByName("CURRENT_DATE");
     const std::string failed = "error " + std::to_string(m_manager->DefaultErrorObject()->errorCode());
@@ -253,11 +257,7 @@ TEST_F(DataAccessOnline, ARequestForWhatOnlyACommandTheDeviceLacksCarriesAnswers
 // the one as the download and the configuration write name it; the write ends failed, as it did
 // not write every value entered. A designed screen's button writing both goes the same way.
 TEST_F(DataAccessOnline, AWriteWritesTheRestAndNamesTheValueTheRevisionCannotHold) {
-    frame::SimulatedHartProfile profile;
-    profile.revision = 5;
-    start(std::move(profile));
-    ASSERT_TRUE(m_manager->Upload("FDT", "U1")); // command 0 gives the device's revision
-    waitUntilIdle();
+    ASSERT_NO_FATAL_FAILURE(startUploadedHart5());
     ASSERT_EQ(list()->GetInstanceofHARTVersion()->GetVersion(), HART5);
     const std::string named =
         "Not written: LONG_TAG (command 22 was left out: the device's HART revision lacks it).";
@@ -309,11 +309,7 @@ TEST_F(DataAccessOnline, AWriteWritesTheRestAndNamesTheValueTheRevisionCannotHol
 // refuses it by name): the DTM's call that started it ends quietly. It used to go on and raise
 // "The DTM has no HART communication" into the loop.
 TEST_F(DataAccessOnline, ADtmClosedInsideTheEndOfARequestEndsTheCallThatStartedItQuietly) {
-    frame::SimulatedHartProfile profile;
-    profile.revision = 5;
-    start(std::move(profile));
-    ASSERT_TRUE(m_manager->Upload("FDT", "U1")); // command 0 gives the device's revision
-    waitUntilIdle();
+    ASSERT_NO_FATAL_FAILURE(startUploadedHart5());
     connectByARead();
     struct ClosingClient : Client {
         using Client::Client;

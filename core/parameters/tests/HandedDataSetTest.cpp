@@ -77,11 +77,6 @@ protected:
         return profile;
     }
 
-    void closeAndForget() {
-        ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
-        std::filesystem::remove(m_frame->store().fileOf("HART-1"));
-    }
-
     // The document of a DTM that uploaded the sender's device and then had 4242 entered as its
     // final assembly number, as the road carries it.
     std::string sent(Road road) {
@@ -169,9 +164,7 @@ TEST_F(HandedDataSet, EachValueTakesTheOriginItHasForTheReceiverAndTheDownloadWr
                 }
                 const auto messagesBefore = m_log.lines.size();
                 if (road == Road::Stored) {
-                    plinth::PropertyBag bag;
-                    bag.WriteProperty(plinth::PlinthDtmMain::kDataSetProperty, document);
-                    m_frame->store().save("HART-1", Main::ProgId, bag);
+                    storeDataSet(document);
                     connectDevice(receiverDevice());
                 } else {
                     connectDevice(receiverDevice());
@@ -284,9 +277,7 @@ TEST_F(HandedDataSet, ANewDtmsDataSetWritesNoPlaceholderWhereverItGoes) {
             ASSERT_NE(document, original);
         }
         if (c.road == Road::Stored) {
-            plinth::PropertyBag bag;
-            bag.WriteProperty(plinth::PlinthDtmMain::kDataSetProperty, document);
-            m_frame->store().save("HART-1", Main::ProgId, bag);
+            storeDataSet(document);
         }
         connectDevice(receiverDevice());
         const auto offline = m_manager->ParameterListManager();
@@ -383,13 +374,7 @@ TEST_F(HandedDataSet, AStoredRecordIsCheckedAsItIsOpenedAndKeepsNoNameTheDataSet
     std::string faulty = com::Replace(stored, "r|2|4|DAMP_VALUE;", "r|2|-7|DAMP_VALUE;");
     faulty = com::Replace(faulty, "\"o1;", "\"o1;" + ghosts);
     ASSERT_NE(faulty, stored);
-    plinth::PropertyBag bag;
-    bag.WriteProperty(plinth::PlinthDtmMain::kDataSetProperty, faulty);
-    m_frame->store().save("HART-1", Main::ProgId, bag);
-
-    const auto logFrom = logSize();
-    connectDevice(receiverDevice());
-    m_log.sync();
+    const auto logFrom = openStored(faulty, receiverDevice());
     EXPECT_EQ(linesWith("Message [HART-1]: The stored data set's record of where its values came from held entries "
                         "that were dropped; their values are taken as from a data set without a record: "
                         "r|1|1|GHOST_0 (a name the data set does not have); ",
@@ -967,9 +952,7 @@ TEST_F(HandedDataSet, WhatTheDevicesRevisionCannotWriteIsNamedAndTheRestTaken) {
             enterOwn();
             document = m_manager->GetPersistentParameters();
             closeAndForget();
-            plinth::PropertyBag bag;
-            bag.WriteProperty(plinth::PlinthDtmMain::kDataSetProperty, document);
-            m_frame->store().save("HART-1", Main::ProgId, bag);
+            storeDataSet(document);
         }
         const auto logFrom = logSize();
         if (c.way == Way::Stored) {
@@ -979,11 +962,12 @@ TEST_F(HandedDataSet, WhatTheDevicesRevisionCannotWriteIsNamedAndTheRestTaken) {
             EXPECT_TRUE(m_manager->SetParameters("", "", document));
         } else {
             upload(hart5);
-            if (c.way == Way::Held)
+            if (c.way == Way::Held) {
                 enterOwn();
-            else
+            } else {
                 EXPECT_TRUE(c.way == Way::Import ? m_manager->Import(document)
                                                  : m_manager->SetParameters("", "", document));
+            }
         }
         m_log.sync();
         const auto offline = m_manager->ParameterListManager();
@@ -1026,13 +1010,7 @@ TEST_F(HandedDataSet, ADevicesOwnMarkIsItsValueWhileAnEnteredMarkIsRefused) {
         if (entered)
             stored = com::Replace(stored, "r|9|32|LONG_TAG;", "e|9|32|LONG_TAG;");
         closeAndForget();
-        plinth::PropertyBag bag;
-        bag.WriteProperty(plinth::PlinthDtmMain::kDataSetProperty, stored);
-        m_frame->store().save("HART-1", Main::ProgId, bag);
-
-        const auto logFrom = logSize();
-        connectDevice(profile);
-        m_log.sync();
+        const auto logFrom = openStored(stored, profile);
         const auto offline = m_manager->ParameterListManager();
         EXPECT_EQ(linesWith("The stored data set holds values their variables cannot take", logFrom), entered ? 1 : 0)
             << logText();
@@ -1084,12 +1062,7 @@ TEST_F(HandedDataSet, AStoredPollingAddressOutsideHartsIsNamedAsTheSetOpens) {
         ASSERT_TRUE(edited);
         std::string stored;
         ASSERT_TRUE(converter.Write(document, stored));
-        plinth::PropertyBag bag;
-        bag.WriteProperty(plinth::PlinthDtmMain::kDataSetProperty, stored);
-        m_frame->store().save("HART-1", Main::ProgId, bag);
-        const auto logFrom = logSize();
-        connectDevice(receiverDevice());
-        m_log.sync();
+        const auto logFrom = openStored(stored, receiverDevice());
         const std::string named =
             "POLL_ADDR: The polling address " + std::to_string(address) + " lies outside 0 to 63. " + said;
         EXPECT_EQ(linesWith(named, logFrom), address > 63 ? 1 : 0) << logText();
@@ -1167,13 +1140,7 @@ TEST_F(HandedDataSet, ADeviceTextWithCodesWithoutACharacterIsStoredAndWrittenAsS
     waitUntilIdle();
     const std::string stored = m_manager->GetPersistentParameters();
     closeAndForget();
-    plinth::PropertyBag bag;
-    bag.WriteProperty(plinth::PlinthDtmMain::kDataSetProperty, stored);
-    m_frame->store().save("HART-1", Main::ProgId, bag);
-
-    const auto logFrom = logSize();
-    connectDevice(profile);
-    m_log.sync();
+    const auto logFrom = openStored(stored, profile);
     const auto offline = m_manager->ParameterListManager();
     EXPECT_EQ(linesWith("The stored data set holds values their variables cannot take", logFrom), 0) << logText();
     EXPECT_EQ(offline->OriginOf("LONG_TAG").kind, ValueOrigin::Read);

@@ -17,8 +17,11 @@
 #include "frame/channel/WireDelay.h"
 #include "frame/device/HartFaultScript.h"
 #include "frame/device/SimulatedHartDevice.h"
+#include "os/Files.h"
 #include "os/MessageLoop.h"
+#include "plinth/PropertyBag.h"
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <span>
@@ -184,6 +187,58 @@ protected:
         waitUntilIdle(false);
         ASSERT_FALSE(m_manager->CurrentCommunicationReference().empty());
     }
+
+    // Closes the DTM without saving and drops its stored instance: the next open starts afresh.
+    void closeAndForget() {
+        ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
+        std::filesystem::remove(m_frame->store().fileOf("HART-1"));
+    }
+
+    // Stores the text as the instance's data set, as a frame's store keeps it between sessions.
+    void storeDataSet(const std::string& text) {
+        plinth::PropertyBag bag;
+        bag.WriteProperty(plinth::PlinthDtmMain::kDataSetProperty, text);
+        m_frame->store().save("HART-1", Main::ProgId, bag);
+    }
+    // Stores the text and opens the instance in front of a device of the profile; answers the
+    // log's size before it opened, from which what the opening said is counted.
+    std::size_t openStored(const std::string& text, frame::SimulatedHartProfile profile) {
+        storeDataSet(text);
+        const auto logFrom = logSize();
+        connectDevice(std::move(profile));
+        m_log.sync();
+        return logFrom;
+    }
+
+    // The id of the device storeThenMeetAnotherDevice opens the DTM in front of.
+    static constexpr int32_t kOtherDeviceId = 4711;
+    // Uploads a device of the stored revision and saves its data set as the DTM closes, then opens
+    // the DTM again in front of another device (kOtherDeviceId) of the revision.
+    void storeThenMeetAnotherDevice(int storedRevision, int revision) {
+        frame::SimulatedHartProfile first;
+        first.revision = storedRevision;
+        connectDevice(first);
+        ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+        waitUntilIdle();
+        ASSERT_TRUE(m_frame->CloseDtm("HART-1", true));
+
+        frame::SimulatedHartProfile other;
+        other.revision = revision;
+        other.deviceId = kOtherDeviceId;
+        connectDevice(other);
+    }
+
+    // The project's definitions file of the device type as the editor saved it: it names the
+    // device type and nothing more.
+    static constexpr const char* kProjectDefinitions = "250_1_1_9_cmd.xml";
+    static void writeProjectDefinitions() {
+        os::writeFile(projectFolder() / kProjectDefinitions,
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FDT xmlns=\"x-schema:PandevCommandSchema.xml\" "
+                      "xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" deviceComment=\"Saved by the editor\" "
+                      "hartRevision=\"7\">\n<fdt:DtmDeviceType fdt:supported=\"1\" fdt:obsolete=\"0\" "
+                      "fdt:manufacturerId=\"250\" fdt:deviceTypeId=\"1\"/>\n</FDT>\n");
+    }
+    static void removeProjectDefinitions() { std::filesystem::remove(projectFolder() / kProjectDefinitions); }
 
     // The HART commands of the transaction requests that reached the channel, in order; an
     // extended command by its own number.

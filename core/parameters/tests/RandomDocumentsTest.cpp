@@ -352,11 +352,6 @@ protected:
         return profile;
     }
 
-    void closeAndForget() {
-        ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
-        std::filesystem::remove(m_frame->store().fileOf("HART-1"));
-    }
-
     // The document the road carries, as a DTM in front of the device wrote it (after its upload,
     // unless it is to stand for a new DTM's stored data set).
     std::string sent(Road road, bool upload, int revision) {
@@ -584,9 +579,7 @@ protected:
         bool taken = true;
         std::string before;
         if (stored) {
-            plinth::PropertyBag bag;
-            bag.WriteProperty(plinth::PlinthDtmMain::kDataSetProperty, document);
-            m_frame->store().save("HART-1", Main::ProgId, bag);
+            storeDataSet(document);
             connectDevice(profileOf(hart5 ? 5 : 7));
             m_log.sync();
             // The frame's own edit cycle on the instance as it opened: whatever the stored set held
@@ -756,11 +749,7 @@ TEST_F(RandomDocuments, ADocumentOfAnotherDeviceCarriesConfigurationOnly) {
                                      "PV_CURR", "PV"};
     for (const bool definitions : {false, true}) {
         if (definitions)
-            os::writeFile(projectFolder() / "250_1_1_9_cmd.xml",
-                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FDT xmlns=\"x-schema:PandevCommandSchema.xml\" "
-                          "xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" deviceComment=\"Saved by the editor\" "
-                          "hartRevision=\"7\">\n<fdt:DtmDeviceType fdt:supported=\"1\" fdt:obsolete=\"0\" "
-                          "fdt:manufacturerId=\"250\" fdt:deviceTypeId=\"1\"/>\n</FDT>\n");
+            writeProjectDefinitions();
         for (const int from : {5, 6, 7})
             for (const int to : {5, 6, 7})
                 for (const Road road : {Road::SetParameters, Road::Import}) {
@@ -798,7 +787,7 @@ TEST_F(RandomDocuments, ADocumentOfAnotherDeviceCarriesConfigurationOnly) {
                     EXPECT_NE(com::CLng(offline->GetValueByName("DEVICE_ID_NUMBER")), 4242);
                     closeAndForget();
                 }
-        std::filesystem::remove(projectFolder() / "250_1_1_9_cmd.xml");
+        removeProjectDefinitions();
     }
 }
 

@@ -482,17 +482,7 @@ TEST_F(UploadDownload, AStoredDataSetOfAnotherRevisionTakesTheIdentityOfTheDevic
     configure();
     for (const auto& [stored, revision] : {std::pair{7, 5}, std::pair{5, 7}, std::pair{7, 6}}) {
         SCOPED_TRACE("HART " + std::to_string(stored) + " in front of HART " + std::to_string(revision));
-        frame::SimulatedHartProfile first;
-        first.revision = stored;
-        connectDevice(first);
-        ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
-        waitUntilIdle();
-        ASSERT_TRUE(m_frame->CloseDtm("HART-1", true));
-
-        frame::SimulatedHartProfile other;
-        other.revision = revision;
-        other.deviceId = 4711;
-        connectDevice(other);
+        ASSERT_NO_FATAL_FAILURE(storeThenMeetAnotherDevice(stored, revision));
         const auto compare = [&] {
             std::shared_ptr<fdt::OnlineCompareDocument> compared;
             EXPECT_TRUE(fdt::OnlineCompareConverter().Read(m_manager->CompareOnline(), compared));
@@ -508,7 +498,7 @@ TEST_F(UploadDownload, AStoredDataSetOfAnotherRevisionTakesTheIdentityOfTheDevic
         EXPECT_EQ(sentCommands()[before], 0) << "the identity is read first";
         const auto offline = m_manager->ParameterListManager();
         EXPECT_EQ(com::CLng(offline->GetValueByName("UNIV_CMD_REV")), revision);
-        EXPECT_EQ(com::CLng(offline->GetValueByName("DEVICE_ID_NUMBER")), 4711);
+        EXPECT_EQ(com::CLng(offline->GetValueByName("DEVICE_ID_NUMBER")), kOtherDeviceId);
         EXPECT_EQ(compare(), fdt::CompareResult::kEqual) << logText();
         ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
         std::filesystem::remove(m_frame->store().fileOf("HART-1"));

@@ -49,6 +49,28 @@ protected:
         PandevDtm::registerClasses(registry);
     }
 
+    // A frame on the project for the user, telling into the stream; frames of one lock table are
+    // clients of each other.
+    std::shared_ptr<frame::FdtFrame> frameFor(
+        const std::string& user, std::ostream& told,
+        std::shared_ptr<plinth::DataSetLockTable> locks = std::make_shared<plinth::DataSetLockTable>()) {
+        return std::make_shared<frame::FdtFrame>(project.path(), frame::UserInformation{4, user, "Plant"}, told,
+                                                 std::move(locks));
+    }
+    // The instance stored, as a first run leaves it.
+    void storeInstance() {
+        const auto setUp = frameFor("Ann", out);
+        ASSERT_TRUE(setUp->OpenDtm(PandevDtm::Main::ProgId, kTag));
+        ASSERT_TRUE(setUp->CloseDtm(kTag, true));
+    }
+    // The data set a later run opens from the stored instance.
+    void readStored(std::string& held) {
+        const auto reader = frameFor("Ann", out);
+        ASSERT_TRUE(reader->OpenDtm(PandevDtm::Main::ProgId, kTag));
+        held = reader->GetParameters(kTag);
+        EXPECT_TRUE(reader->CloseDtm(kTag, false));
+    }
+
     os::testing::TempFolder project;
     os::testing::TempFolder serviceEntries; // empty: the DTM runs on its defaults
     os::testing::EnvironmentScope serviceEntriesPath{"ServiceEntriesPath", serviceEntries.path().string()};
@@ -103,7 +125,7 @@ TEST_F(HostedDtmTest, NothingTheDtmBuiltOutlivesItsFrameOrItsRelease) {
 // The frame gives the open DTM a channel in front of the simulated device, keeps it while the DTM
 // uses it and lets it go with the DTM's communication.
 TEST_F(HostedDtmTest, TheFrameGivesTheDtmAChannelOverTheSimulatedDevice) {
-    auto fdtFrame = std::make_shared<frame::FdtFrame>(project.path(), frame::UserInformation{4, "Ann", "Plant"}, out);
+    auto fdtFrame = frameFor("Ann", out);
     auto main = std::dynamic_pointer_cast<PandevDtm::Main>(fdtFrame->OpenDtm(PandevDtm::Main::ProgId, kTag));
     ASSERT_TRUE(main);
     std::weak_ptr<frame::ParentChannel> channel =
@@ -120,7 +142,7 @@ TEST_F(HostedDtmTest, TheFrameGivesTheDtmAChannelOverTheSimulatedDevice) {
 // gives it, and a function the DTM carries out itself (150 has the frame open the page it names;
 // without the page classes registered none opens, and the frame hears why).
 TEST_F(HostedDtmTest, TheFrameAsksForADocumentationAndHasTheDtmCarryOutAFunction) {
-    auto fdtFrame = std::make_shared<frame::FdtFrame>(project.path(), frame::UserInformation{4, "Ann", "Plant"}, out);
+    auto fdtFrame = frameFor("Ann", out);
     ASSERT_TRUE(fdtFrame->OpenDtm(PandevDtm::Main::ProgId, kTag));
     const std::string documentation = fdtFrame->Documentation(kTag, 102);
     EXPECT_NE(documentation.find("<Section keyText=\"102\">"), std::string::npos) << documentation;
@@ -140,15 +162,11 @@ TEST_F(HostedDtmTest, TheFrameAsksForADocumentationAndHasTheDtmCarryOutAFunction
 // value it did not keep, not the other's; the close's save, refused the same, says it no second
 // time and leaves the DTM open with the change.
 TEST_F(HostedDtmTest, ARefusedSaveNamesTheValuesItDidNotKeepOnce) {
-    {
-        auto setUp = std::make_shared<frame::FdtFrame>(project.path(), frame::UserInformation{4, "Ann", "Plant"}, out);
-        ASSERT_TRUE(setUp->OpenDtm(PandevDtm::Main::ProgId, kTag));
-        ASSERT_TRUE(setUp->CloseDtm(kTag, true));
-    }
+    ASSERT_NO_FATAL_FAILURE(storeInstance());
     std::ostringstream firstOut;
     std::ostringstream secondOut;
-    auto first = std::make_shared<frame::FdtFrame>(project.path(), frame::UserInformation{4, "Ann", "Plant"}, firstOut);
-    auto second = std::make_shared<frame::FdtFrame>(project.path(), frame::UserInformation{4, "Bob", "Plant"}, secondOut);
+    auto first = frameFor("Ann", firstOut);
+    auto second = frameFor("Bob", secondOut);
     ASSERT_TRUE(first->OpenDtm(PandevDtm::Main::ProgId, kTag));
     ASSERT_TRUE(second->OpenDtm(PandevDtm::Main::ProgId, kTag));
     ASSERT_TRUE(first->SetParameterText(kTag, "LONG_TAG", "LONG TAG OF THE FIRST"));
@@ -175,12 +193,10 @@ TEST_F(HostedDtmTest, ARefusedSaveNamesTheValuesItDidNotKeepOnce) {
     EXPECT_TRUE(first->CloseDtm(kTag, false));
     EXPECT_TRUE(second->CloseDtm(kTag, false));
 
-    auto reader = std::make_shared<frame::FdtFrame>(project.path(), frame::UserInformation{4, "Ann", "Plant"}, out);
-    ASSERT_TRUE(reader->OpenDtm(PandevDtm::Main::ProgId, kTag));
-    const std::string held = reader->GetParameters(kTag);
+    std::string held;
+    ASSERT_NO_FATAL_FAILURE(readStored(held));
     EXPECT_NE(held.find("LONG TAG OF THE FIRST"), std::string::npos);
     EXPECT_EQ(held.find("MESSAGE OF THE SECOND"), std::string::npos);
-    EXPECT_TRUE(reader->CloseDtm(kTag, false));
 }
 
 // Two frames that are clients of one project pass their changes on to each other's DTM: the
@@ -188,18 +204,12 @@ TEST_F(HostedDtmTest, ARefusedSaveNamesTheValuesItDidNotKeepOnce) {
 // without losing anything of it. Each of its saves lands; none names the first's values as its own
 // work not kept.
 TEST_F(HostedDtmTest, AClientOfTheProjectSavesOverAnotherClientsChangeItHolds) {
-    {
-        auto setUp = std::make_shared<frame::FdtFrame>(project.path(), frame::UserInformation{4, "Ann", "Plant"}, out);
-        ASSERT_TRUE(setUp->OpenDtm(PandevDtm::Main::ProgId, kTag));
-        ASSERT_TRUE(setUp->CloseDtm(kTag, true));
-    }
+    ASSERT_NO_FATAL_FAILURE(storeInstance());
     const auto locks = std::make_shared<plinth::DataSetLockTable>();
     std::ostringstream firstOut;
     std::ostringstream secondOut;
-    auto first =
-        std::make_shared<frame::FdtFrame>(project.path(), frame::UserInformation{4, "Ann", "Plant"}, firstOut, locks);
-    auto second =
-        std::make_shared<frame::FdtFrame>(project.path(), frame::UserInformation{4, "Bob", "Plant"}, secondOut, locks);
+    auto first = frameFor("Ann", firstOut, locks);
+    auto second = frameFor("Bob", secondOut, locks);
     ASSERT_TRUE(first->OpenDtm(PandevDtm::Main::ProgId, kTag));
     ASSERT_TRUE(second->OpenDtm(PandevDtm::Main::ProgId, kTag));
     ASSERT_TRUE(first->SetParameterText(kTag, "LONG_TAG", "LONG TAG OF THE FIRST"));
@@ -214,13 +224,11 @@ TEST_F(HostedDtmTest, AClientOfTheProjectSavesOverAnotherClientsChangeItHolds) {
     EXPECT_TRUE(first->CloseDtm(kTag, true));
     EXPECT_TRUE(second->CloseDtm(kTag, true));
 
-    auto reader = std::make_shared<frame::FdtFrame>(project.path(), frame::UserInformation{4, "Ann", "Plant"}, out);
-    ASSERT_TRUE(reader->OpenDtm(PandevDtm::Main::ProgId, kTag));
-    const std::string held = reader->GetParameters(kTag);
+    std::string held;
+    ASSERT_NO_FATAL_FAILURE(readStored(held));
     EXPECT_NE(held.find("LONG TAG OF THE FIRST"), std::string::npos);
     EXPECT_NE(held.find("MESSAGE OF THE SECOND"), std::string::npos);
     EXPECT_NE(held.find("FIRST AGAIN"), std::string::npos);
-    EXPECT_TRUE(reader->CloseDtm(kTag, false));
 }
 
 // A save the disk cannot take (a full disk, stood in for by a failing write) is told by the frame
@@ -229,7 +237,7 @@ TEST_F(HostedDtmTest, AClientOfTheProjectSavesOverAnotherClientsChangeItHolds) {
 // again unchanged it is not told twice, while a further change refused is told anew; once a save
 // lands the data set is saved again.
 TEST_F(HostedDtmTest, ASaveTheDiskRefusesIsToldOnceWithItsCauseAndWhatItDidNotKeep) {
-    auto fdtFrame = std::make_shared<frame::FdtFrame>(project.path(), frame::UserInformation{4, "Ann", "Plant"}, out);
+    auto fdtFrame = frameFor("Ann", out);
     ASSERT_TRUE(fdtFrame->OpenDtm(PandevDtm::Main::ProgId, kTag));
     ASSERT_TRUE(fdtFrame->SaveRequest(kTag));
     const auto refusals = [&] {
@@ -287,7 +295,7 @@ private:
 TEST_F(HostedDtmTest, AFrameEndingWithOpenDtmsReleasesThemWithoutWaiting) {
     std::vector<std::weak_ptr<com::Object>> dtms;
     std::vector<std::weak_ptr<frame::ParentChannel>> channels;
-    auto fdtFrame = std::make_shared<frame::FdtFrame>(project.path(), frame::UserInformation{4, "Ann", "Plant"}, out);
+    auto fdtFrame = frameFor("Ann", out);
     for (const std::string tag : {"HART-1", "HART-2", "HART-3"}) {
         dtms.push_back(fdtFrame->OpenDtm(PandevDtm::Main::ProgId, tag));
         channels.push_back(fdtFrame->SetDeviceCommunication(tag, std::make_shared<frame::SimulatedHartDevice>()));

@@ -206,10 +206,11 @@ TEST(InstanceStoreTest, ARefusedSaveSaysItsCauseAndWhatItDidNotKeep) {
             cause.replace(cause.find("%1"), 2, file.string());
             EXPECT_EQ(failure->description(), cause);
         }
-        if (c.fileStays)
+        if (c.fileStays) {
             EXPECT_EQ(os::readFile(file), before);
-        else
+        } else {
             EXPECT_EQ(os::readFile(outside), before) << "nothing was written through the name";
+        }
         for (const auto& entry : fs::directory_iterator(project))
             EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << "a temporary is left";
     }
@@ -267,6 +268,13 @@ const frame::DataSetChanges::DeviceGiven kReadHere{"MESSAGE"};
 
 const frame::DataSetChanges::DeviceGiven kDeviceGiven{"CURRENT_TIME_OF_DAY", "CONFIG_CHANGE_COUNTER"};
 
+// A project folder of the name below the test's folder, holding the instance as first stored.
+fs::path storedProject(const std::string& name) {
+    const fs::path project = testenv::folder().path() / name;
+    frame::InstanceStore(project).save(kTag, kProgId, Instance{}.bag());
+    return project;
+}
+
 } // namespace
 
 // Two programs open one instance and both store it. What the device gives at every read (the
@@ -313,8 +321,7 @@ TEST(InstanceStoreTest, WhatTheDeviceGivesAtEveryReadIsNoWorkToKeepOrToRefuse) {
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path project = testenv::folder().path() / ("device" + std::to_string(++index));
-        frame::InstanceStore(project).save(kTag, kProgId, Instance{}.bag());
+        const fs::path project = storedProject("device" + std::to_string(++index));
         const frame::InstanceStore store(project);
         const frame::InstanceStore other(project);
         ASSERT_TRUE(store.load(kTag));
@@ -326,10 +333,11 @@ TEST(InstanceStoreTest, WhatTheDeviceGivesAtEveryReadIsNoWorkToKeepOrToRefuse) {
         const auto failure =
             com::trap([&] { notStored = store.save(kTag, kProgId, c.mine.bag(), kDeviceGiven, c.readHere); });
         EXPECT_EQ(failure.has_value(), c.refusal != nullptr);
-        if (failure && c.refusal)
+        if (failure && c.refusal) {
             EXPECT_TRUE(failure->description().ends_with(c.refusal)) << failure->description();
-        else
+        } else {
             EXPECT_EQ(notStored, "") << "nothing to tell";
+        }
         const auto held = frame::InstanceStore(project).load(kTag);
         ASSERT_TRUE(held);
         const std::string dataSet = held->ReadProperty("DtmDataSet");
@@ -364,8 +372,7 @@ TEST(InstanceStoreTest, AProjectThatCannotBeWrittenRefusesNoSaveOfTheDevicesValu
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path project = testenv::folder().path() / ("media" + std::to_string(++index));
-        frame::InstanceStore(project).save(kTag, kProgId, Instance{}.bag());
+        const fs::path project = storedProject("media" + std::to_string(++index));
         const frame::InstanceStore store(project);
         const fs::path file = store.fileOf(kTag);
         ASSERT_TRUE(store.load(kTag));

@@ -15,28 +15,27 @@
 #include <cerrno>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
-// The lines of the text that tell a refused save.
-std::vector<std::string> refusalsIn(const std::string& text) {
-    std::vector<std::string> refusals;
+// The lines of the text that the test picks out.
+std::vector<std::string> linesIn(const std::string& text, bool (*tells)(std::string_view)) {
+    std::vector<std::string> found;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);)
-        if (frame::FdtFrame::tellsRefusedSave(line))
-            refusals.push_back(line);
-    return refusals;
+        if (tells(line))
+            found.push_back(line);
+    return found;
 }
+
+// The lines of the text that tell a refused save.
+std::vector<std::string> refusalsIn(const std::string& text) { return linesIn(text, &frame::FdtFrame::tellsRefusedSave); }
 
 // The lines of the text that tell a data set without a user's work was not stored.
 std::vector<std::string> unstoredIn(const std::string& text) {
-    std::vector<std::string> notices;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        if (frame::FdtFrame::tellsUnstoredValues(line))
-            notices.push_back(line);
-    return notices;
+    return linesIn(text, &frame::FdtFrame::tellsUnstoredValues);
 }
 
 // A kept project, stored by a first run.

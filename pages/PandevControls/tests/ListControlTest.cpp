@@ -436,10 +436,11 @@ TEST_F(ListControlTest, DateKeysCloseTheCalendarAndKeepTheCellsText) {
             int16_t enter = 13;
             grid().KeyPress.raise(enter);
             ASSERT_TRUE(page->DateInput->visible());
-            if (key == 13)
+            if (key == 13) {
                 ASSERT_TRUE(ui::UserInput::type(*page->DateInput, "\r"));
-            else
+            } else {
                 ASSERT_TRUE(ui::UserInput::key(*page->DateInput, key));
+            }
             EXPECT_FALSE(page->DateInput->visible()) << shown << " " << key;
             EXPECT_EQ(value(row), shown) << key;
         }

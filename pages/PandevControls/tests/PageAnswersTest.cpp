@@ -27,19 +27,15 @@
 #include "core/device/ParameterListManager.h"
 #include "core/dtm/Main.h"
 #include "core/parameters/ParameterManager.h"
-#include "fdt/DtmDeviceType.h"
-#include "fdt/VersionInformation.h"
 #include "frame/device/HartFaultScript.h"
 #include "frame/device/SimulatedHartDevice.h"
 #include "frame/device/SimulatedHartProfile.h"
 #include "plinth/DataSetLockTable.h"
 #include "plinth/PlinthDtmMain.h"
-#include "plinth/ResourceServer.h"
 #include "plinth/UserMessage.h"
 #include "plinth/UserMessageService.h"
 #include "ui/ButtonControl.h"
 #include "ui/CommandButton.h"
-#include "ui/FlexGrid.h"
 #include "ui/OptionButton.h"
 #include "ui/RichTextBox.h"
 #include "ui/TabDialog.h"
@@ -49,7 +45,6 @@
 #include "com/Conversions.h"
 #include "com/Strings.h"
 #include "os/Files.h"
-#include "os/Paths.h"
 #include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -351,16 +346,9 @@ TEST_F(PageAnswersTest, WhatThePageTheDataSetAndTheCloseDoFollowsTheDevice) {
                     const auto page = session.open<ListControl>(ListControl::kProgId);
                     ASSERT_TRUE(page) << session.out.str();
                     testenv::loop().sleep(1000);
-                    auto& grid = *page->VariableTable;
-                    const auto rowOf = [&grid](const std::string& name) {
-                        for (int32_t r = 1; r < grid.rows(); ++r)
-                            if (grid.textMatrix(r, ListControl::kNameCol) == name)
-                                return r;
-                        return -1;
-                    };
                     if (road == Road::ListRead) {
                         for (const char* name : {"TAG", "LONG_TAG"})
-                            page->SetCheckCell(rowOf(name), ListControl::kSelectCol, true);
+                            page->SetCheckCell(listRowOf(*page, name), ListControl::kSelectCol, true);
                         ASSERT_TRUE(ui::UserInput::click(*page->buttonBar()->button(Button::Read)));
                         testenv::loop().sleep(kSettleMs);
                         status = page->buttonBar()->statusText();
@@ -368,29 +356,16 @@ TEST_F(PageAnswersTest, WhatThePageTheDataSetAndTheCloseDoFollowsTheDevice) {
                         continue;
                     }
                     for (const auto& value : plan.values) {
-                        const int32_t row = rowOf(value.name);
+                        const int32_t row = listRowOf(*page, value.name);
                         ASSERT_GT(row, 0) << value.name;
-                        grid.setRow(row);
-                        grid.setCol(ListControl::kValueCol);
-                        int16_t enter = 13;
-                        grid.KeyPress.raise(enter);
-                        page->TextInput->setText(value.typed);
-                        ASSERT_TRUE(ui::UserInput::type(*page->TextInput, "\r"));
-                        page->SetCheckCell(row, ListControl::kSelectCol, true);
+                        ASSERT_NO_FATAL_FAILURE(typeIntoListRow(*page, row, value.typed)) << value.name;
                     }
                     ASSERT_TRUE(ui::UserInput::click(*page->buttonBar()->button(Button::Write)));
                     testenv::loop().sleep(kSettleMs);
                     status = page->buttonBar()->statusText();
                 } else {
-                    const auto type = session.dtm()->DeviceType();
-                    type->setManufacturerId(17);
-                    type->setDeviceTypeId(12);
-                    type->VersionInformation()->setVersion("2.1");
-                    const auto resources = session.kernel()->ResourceServer();
-                    resources->SetLanguageId(1031);
-                    resources->SetDefaultLanguageId(1033);
-                    os::writeFile(os::nativePath(session.dtm()->ProjectRelatedPath()) / "17_12_2_1031_app.xml",
-                                  screenText());
+                    session.nameScreensDeviceType();
+                    os::writeFile(session.projectFolder() / "17_12_2_1031_app.xml", screenText());
                     session.invokeId = session.frame->OpenPageAs(kTag, UserInterface::kProgId, 1000);
                     const auto page = std::dynamic_pointer_cast<UserInterface>(session.frame->Page(session.invokeId));
                     ASSERT_TRUE(page) << session.out.str();

@@ -4,6 +4,7 @@
 #include "FormHostPage.h"
 
 #include "PandevComm/Registration.h"
+#include "PandevControls/ListControl/ListControl.h"
 #include "PandevControls/Registration.h"
 #include "ScreenPlayer/Registration.h"
 #include "StreamPort/Registration.h"
@@ -11,10 +12,16 @@
 #include "core/dtm/Main.h"
 #include "core/dtm/Registration.h"
 #include "core/parameters/ParameterManager.h"
+#include "fdt/DtmDeviceType.h"
+#include "fdt/VersionInformation.h"
 #include "frame/device/SimulatedHartDevice.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/Registration.h"
+#include "plinth/ResourceServer.h"
+#include "ui/FlexGrid.h"
 #include "ui/Registration.h"
+#include "ui/TextBox.h"
+#include "ui/UserInput.h"
 
 #include "os/Files.h"
 #include "os/Paths.h"
@@ -94,6 +101,37 @@ void PageSession::setRead(const std::string& name, const com::Variant& value) {
     const auto offline = parameters()->ParameterListManager();
     const PandevDtm::ParameterListManager::OriginScope read(*offline, PandevDtm::ValueOrigin::Read);
     offline->SetValueByName(name, value, offline->GetTypeByName(name));
+}
+
+void PageSession::nameScreensDeviceType() {
+    const auto type = dtm()->DeviceType();
+    type->setManufacturerId(17);
+    type->setDeviceTypeId(12);
+    type->VersionInformation()->setVersion("2.1");
+    const auto resources = kernel()->ResourceServer();
+    resources->SetLanguageId(1031);
+    resources->SetDefaultLanguageId(1033);
+}
+
+fs::path PageSession::projectFolder() const { return os::nativePath(dtm()->ProjectRelatedPath()); }
+
+int32_t listRowOf(ListControl& list, const std::string& name) {
+    const auto& grid = *list.VariableTable;
+    for (int32_t r = 1; r < grid.rows(); ++r)
+        if (grid.textMatrix(r, ListControl::kNameCol) == name)
+            return r;
+    return -1;
+}
+
+void typeIntoListRow(ListControl& list, int32_t row, const std::string& text) {
+    auto& grid = *list.VariableTable;
+    grid.setRow(row);
+    grid.setCol(ListControl::kValueCol);
+    int16_t enter = 13;
+    grid.KeyPress.raise(enter);
+    list.TextInput->setText(text);
+    ASSERT_TRUE(ui::UserInput::type(*list.TextInput, "\r"));
+    list.SetCheckCell(row, ListControl::kSelectCol, true);
 }
 
 } // namespace PandevControls::testing

@@ -30,6 +30,10 @@ class DataSetLockTable;
 class PlinthDtmMain;
 } // namespace plinth
 
+namespace PandevControls {
+class ListControl;
+} // namespace PandevControls
+
 namespace PandevControls::testing {
 
 inline const std::string kTag = "HART-1";
@@ -78,6 +82,11 @@ public:
     void set(const std::string& name, const com::Variant& value);
     // Stores a value in the data set as the device's answer brings it.
     void setRead(const std::string& name, const com::Variant& value);
+    // Names the DTM's device type 17, 12, version 2.1, and the languages 1031 and by default
+    // 1033: the names the designed screens written into the project are looked up by.
+    void nameScreensDeviceType();
+    // The DTM's project folder, where the designed screens lie.
+    std::filesystem::path projectFolder() const;
 
     std::ostringstream out;
     std::shared_ptr<frame::FdtFrame> frame;
@@ -86,5 +95,11 @@ public:
     std::shared_ptr<frame::ParentChannel> channel;
     std::string invokeId;
 };
+
+// The list page's row of the variable's name; -1 when it shows none.
+int32_t listRowOf(ListControl& list, const std::string& name);
+// Types the text into the row's value cell as a user does (Enter on the cell opens its editor; the
+// text and Enter commit it) and checks the row for the next Write.
+void typeIntoListRow(ListControl& list, int32_t row, const std::string& text);
 
 } // namespace PandevControls::testing

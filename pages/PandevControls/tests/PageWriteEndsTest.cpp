@@ -146,24 +146,10 @@ TEST_F(PageWriteEndsTest, EachWriteEndsAsItWent) {
                     const auto page = session.open<ListControl>(ListControl::kProgId);
                     ASSERT_TRUE(page) << session.out.str();
                     testenv::loop().sleep(1000);
-                    auto& grid = *page->VariableTable;
-                    const auto rowOf = [&grid](const std::string& name) {
-                        for (int32_t r = 1; r < grid.rows(); ++r)
-                            if (grid.textMatrix(r, ListControl::kNameCol) == name)
-                                return r;
-                        return -1;
-                    };
                     for (const auto& [name, text] : {std::pair{"MESSAGE", "NEWMSG"}, std::pair{"DAMP_VALUE", "1.5"}}) {
-                        const int32_t row = rowOf(name);
+                        const int32_t row = listRowOf(*page, name);
                         ASSERT_GT(row, 0) << name;
-                        // Enter opens the cell's editor; the text and Enter commit it.
-                        grid.setRow(row);
-                        grid.setCol(ListControl::kValueCol);
-                        int16_t enter = 13;
-                        grid.KeyPress.raise(enter);
-                        page->TextInput->setText(text);
-                        ASSERT_TRUE(ui::UserInput::type(*page->TextInput, "\r"));
-                        page->SetCheckCell(row, ListControl::kSelectCol, true);
+                        ASSERT_NO_FATAL_FAILURE(typeIntoListRow(*page, row, text)) << name;
                     }
                     bar = page->buttonBar();
                     ASSERT_TRUE(ui::UserInput::click(*bar->button(Button::Write)));
@@ -173,7 +159,8 @@ TEST_F(PageWriteEndsTest, EachWriteEndsAsItWent) {
                     // What the device did not take keeps its tick and its typed value, marked.
                     for (const auto& [name, text, written] :
                          {std::tuple{"MESSAGE", "NEWMSG", firstWritten}, std::tuple{"DAMP_VALUE", "1.5", lastWritten}}) {
-                        const int32_t row = rowOf(name);
+                        const int32_t row = listRowOf(*page, name);
+                        auto& grid = *page->VariableTable;
                         grid.setRow(row);
                         grid.setCol(ListControl::kValueCol);
                         EXPECT_EQ(grid.cellFontUnderline(), !written) << name;
@@ -264,19 +251,9 @@ TEST_F(PageWriteEndsTest, AWarningTheDeviceAnswersToTheListsWriteIsToldWithTheVa
     const auto page = session.open<ListControl>(ListControl::kProgId);
     ASSERT_TRUE(page) << session.out.str();
     testenv::loop().sleep(1000);
-    auto& grid = *page->VariableTable;
-    int32_t row = -1;
-    for (int32_t r = 1; r < grid.rows(); ++r)
-        if (grid.textMatrix(r, ListControl::kNameCol) == "DAMP_VALUE")
-            row = r;
+    const int32_t row = listRowOf(*page, "DAMP_VALUE");
     ASSERT_GT(row, 0);
-    grid.setRow(row);
-    grid.setCol(ListControl::kValueCol);
-    int16_t enter = 13;
-    grid.KeyPress.raise(enter);
-    page->TextInput->setText("1.5");
-    ASSERT_TRUE(ui::UserInput::type(*page->TextInput, "\r"));
-    page->SetCheckCell(row, ListControl::kSelectCol, true);
+    ASSERT_NO_FATAL_FAILURE(typeIntoListRow(*page, row, "1.5"));
     ASSERT_TRUE(ui::UserInput::click(*page->buttonBar()->button(Button::Write)));
     testenv::loop().sleep(kSettleMs);
     const std::string status = page->buttonBar()->statusText();

@@ -21,20 +21,16 @@
 #include "ScreenPlayer/Visualization.h"
 #include "core/dtm/Main.h"
 #include "core/parameters/ParameterManager.h"
-#include "fdt/DtmDeviceType.h"
-#include "fdt/VersionInformation.h"
 #include "frame/device/SimulatedHartDevice.h"
 #include "frame/device/SimulatedHartProfile.h"
 #include "frame/device/SimulatedHartProfileFile.h"
 #include "plinth/DataSetLockTable.h"
 #include "plinth/PlinthDtmMain.h"
-#include "plinth/ResourceServer.h"
 #include "plinth/UserMessage.h"
 #include "plinth/UserMessageService.h"
 #include "ui/ButtonControl.h"
 #include "ui/CommandButton.h"
 #include "ui/ComboBox.h"
-#include "ui/FlexGrid.h"
 #include "ui/Label.h"
 #include "ui/OptionButton.h"
 #include "ui/TextBox.h"
@@ -43,7 +39,6 @@
 #include "com/Conversions.h"
 #include "com/Strings.h"
 #include "os/Files.h"
-#include "os/Paths.h"
 #include "testenv/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -274,19 +269,9 @@ const std::vector<Road>& roads() {
         {ListControl::kProgId, 112, false,
          [](PageSession&, ui::UserControl& page) {
              auto& list = dynamic_cast<ListControl&>(page);
-             auto& grid = *list.VariableTable;
-             int32_t row = -1;
-             for (int32_t r = 1; r < grid.rows(); ++r)
-                 if (grid.textMatrix(r, ListControl::kNameCol) == "DAMP_VALUE")
-                     row = r;
+             const int32_t row = listRowOf(list, "DAMP_VALUE");
              ASSERT_GT(row, 0);
-             grid.setRow(row);
-             grid.setCol(ListControl::kValueCol);
-             int16_t enter = 13;
-             grid.KeyPress.raise(enter);
-             list.TextInput->setText("2");
-             ASSERT_TRUE(ui::UserInput::type(*list.TextInput, "\r"));
-             list.SetCheckCell(row, ListControl::kSelectCol, true);
+             ASSERT_NO_FATAL_FAILURE(typeIntoListRow(list, row, "2"));
              pressBar(page, Button::Write);
          },
          {34}, "DAMP_VALUE"},
@@ -327,14 +312,8 @@ protected:
     // Opens the page of the road (a designed screen from its file in the project) and lets it read.
     static std::shared_ptr<ui::UserControl> open(PageSession& session, const Road& road) {
         if (road.functionId == 1000) {
-            const auto type = session.dtm()->DeviceType();
-            type->setManufacturerId(17);
-            type->setDeviceTypeId(12);
-            type->VersionInformation()->setVersion("2.1");
-            const auto resources = session.kernel()->ResourceServer();
-            resources->SetLanguageId(1031);
-            resources->SetDefaultLanguageId(1033);
-            os::writeFile(os::nativePath(session.dtm()->ProjectRelatedPath()) / "17_12_2_1031_app.xml", screenText());
+            session.nameScreensDeviceType();
+            os::writeFile(session.projectFolder() / "17_12_2_1031_app.xml", screenText());
         }
         session.invokeId = session.frame->OpenPageAs(kTag, road.progId, road.functionId);
         const auto page = std::dynamic_pointer_cast<ui::UserControl>(session.frame->Page(session.invokeId));

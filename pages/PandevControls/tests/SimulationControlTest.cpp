@@ -78,6 +78,18 @@ protected:
         box.setText("");
         ASSERT_TRUE(ui::UserInput::type(box, text));
     }
+    // Opens the user's page, lets it read, and fixes the loop at the current by an Apply the device
+    // takes.
+    void openFixedAt(PageSession& user, std::shared_ptr<SimulationControl>& page, const std::string& current) {
+        page = open(user);
+        ASSERT_TRUE(page) << user.out.str();
+        settle();
+        ASSERT_TRUE(ui::UserInput::click(*page->optConstant));
+        retype(*page->txtPVCurrent, current);
+        press(*page, Button::Apply);
+        settle();
+        ASSERT_TRUE(user.device->loopCurrentFixed());
+    }
     // The commands that reached the device from the record's position on (the page's opening by
     // default), with the value of a 40, 45 or 46: "2", "40(12)".
     std::vector<std::string> sent(std::optional<size_t> start = std::nullopt) const {
@@ -512,14 +524,8 @@ TEST_F(SimulationControlTest, ClosingWhileFixedAsksAndYesReturnsToNormalOperatio
         SCOPED_TRACE(reply);
         answer = UserMessage::kOk;
         PageSession user{testenv::folder().path() / ("p" + std::to_string(reply)), "Ann", kMaintenance, locks};
-        const auto page = open(user);
-        ASSERT_TRUE(page) << user.out.str();
-        settle();
-        ASSERT_TRUE(ui::UserInput::click(*page->optConstant));
-        retype(*page->txtPVCurrent, "8");
-        press(*page, Button::Apply);
-        settle();
-        ASSERT_TRUE(user.device->loopCurrentFixed());
+        std::shared_ptr<SimulationControl> page;
+        ASSERT_NO_FATAL_FAILURE(openFixedAt(user, page, "8"));
         questions.clear();
         answer = reply;
         const size_t before = user.channel->record().size();
@@ -639,14 +645,8 @@ TEST_F(SimulationControlTest, AClosesWayBackToNormalOperationThatFailsIsTold) {
         SCOPED_TRACE(c.name);
         answer = UserMessage::kOk;
         PageSession user{testenv::folder().path() / ("close-" + std::string(c.name)), "Ann", kMaintenance, locks};
-        const auto page = open(user);
-        ASSERT_TRUE(page) << user.out.str();
-        settle();
-        ASSERT_TRUE(ui::UserInput::click(*page->optConstant));
-        retype(*page->txtPVCurrent, "8");
-        press(*page, Button::Apply);
-        settle();
-        ASSERT_TRUE(user.device->loopCurrentFixed());
+        std::shared_ptr<SimulationControl> page;
+        ASSERT_NO_FATAL_FAILURE(openFixedAt(user, page, "8"));
         if (c.fault)
             user.device->addFault(*c.fault);
         questions.clear();
@@ -684,14 +684,8 @@ TEST_F(SimulationControlTest, TheClosesWayBackGoesOutBesideAnApplyThatFails) {
         SCOPED_TRACE(c.name);
         answer = UserMessage::kOk;
         PageSession user{testenv::folder().path() / ("busy-" + std::string(c.name)), "Ann", kMaintenance, locks};
-        const auto page = open(user);
-        ASSERT_TRUE(page) << user.out.str();
-        settle();
-        ASSERT_TRUE(ui::UserInput::click(*page->optConstant));
-        retype(*page->txtPVCurrent, "12");
-        press(*page, Button::Apply);
-        settle();
-        ASSERT_TRUE(user.device->loopCurrentFixed());
+        std::shared_ptr<SimulationControl> page;
+        ASSERT_NO_FATAL_FAILURE(openFixedAt(user, page, "12"));
         for (int occurrence = 2; occurrence <= c.busyUpTo; ++occurrence)
             user.device->addFault(frame::HartFault::busy(40, occurrence));
         retype(*page->txtPVCurrent, "14");

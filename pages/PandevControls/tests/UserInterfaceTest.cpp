@@ -112,17 +112,9 @@ protected:
 
     // The device type the screen files are named by; an access that changed the data set names
     // the uploaded device's again.
-    void nameTheDeviceType() {
-        const auto type = session.dtm()->DeviceType();
-        type->setManufacturerId(17);
-        type->setDeviceTypeId(12);
-        type->VersionInformation()->setVersion("2.1");
-        const auto resources = session.kernel()->ResourceServer();
-        resources->SetLanguageId(1031);
-        resources->SetDefaultLanguageId(1033);
-    }
+    void nameTheDeviceType() { session.nameScreensDeviceType(); }
 
-    fs::path projectFolder() { return os::nativePath(session.dtm()->ProjectRelatedPath()); }
+    fs::path projectFolder() { return session.projectFolder(); }
 
     void writeScreen(const std::string& text, const std::string& name = "17_12_2_1031_app.xml") {
         os::writeFile(projectFolder() / name, text);
