@@ -135,7 +135,15 @@ TEST_F(ConControlTest, LeavingAChangedFieldMarksItAndTheDataSetValueClearsTheMar
     EXPECT_EQ(form.txtTag->foreColor(), ui::kColorHighlight);
     EXPECT_NE(ui::ControlTreeText(form).find("TextBox txtTag \"ABC\" underlined fore=&H8000000D"), std::string::npos);
 
-    form.ShowVariable(PandevDtm::CreateVariable("TAG", fdt::fdt_packedAscii, com::Variant("SIM-7")));
+    // Another value of the data set keeps the typed field as typed and marked; the form's own
+    // write shows what the data set took, unmarked.
+    const auto tag = PandevDtm::CreateVariable("TAG", fdt::fdt_packedAscii, com::Variant("SIM-7"));
+    form.ShowVariable(tag);
+    EXPECT_EQ(form.txtTag->text(), "ABC");
+    EXPECT_TRUE(form.txtTag->font()->underline());
+    form.SetOwnWrite(true);
+    form.ShowVariable(tag);
+    form.SetOwnWrite(false);
     EXPECT_EQ(form.txtTag->text(), "SIM-7");
     EXPECT_FALSE(form.txtTag->font()->underline());
     EXPECT_EQ(form.txtTag->foreColor(), ui::kColorWindowText);
