@@ -221,7 +221,7 @@ TEST_F(ConControlTest, TheRefreshFollowsAFocusedFieldNobodyTypedIntoAndKeepsTheO
          [&] { ASSERT_TRUE(UserInput::type(*form.txtDescriptor, "MINE")); }, com::Variant("OTHER DESC")},
         // A line picked in a list, the focus still on it.
         {form.cmbPVUnit, "PV_UNITS", com::Variant(int16_t{32}), tableText(2, 32),
-         [&] { form.cmbPVUnit->setListIndex(form.cmbPVUnit->listIndex() + 1); }, com::Variant(int16_t{33})},
+         [&] { form.cmbPVUnit->setListIndex(form.cmbPVUnit->listIndex() + 1); }, com::Variant(int16_t{57})},
     };
     const auto shown = [](const ui::Control& field) {
         if (const auto* box = dynamic_cast<const ui::TextBox*>(&field))
@@ -242,6 +242,8 @@ TEST_F(ConControlTest, TheRefreshFollowsAFocusedFieldNobodyTypedIntoAndKeepsTheO
         session.set(row.name, row.changedWhileTyped);
         form.GetLatestValues();
         EXPECT_EQ(shown(*row.field), typed);
+        UserInput::focus(*form.txtMessage);
+        EXPECT_TRUE(HasChangeMark(*row.field)) << "marked as the focus leaves it";
     }
 }
 
