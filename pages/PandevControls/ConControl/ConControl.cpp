@@ -38,6 +38,8 @@
 #include "os/Locale.h"
 #include "os/Paths.h"
 
+#include <utility>
+
 namespace PandevControls {
 
 namespace {
@@ -73,6 +75,15 @@ void showClockValue(ui::DatePicker& picker, const com::Variant& value) {
 
 bool isNeverSet(const com::Variant& value) {
     return value.isNull() || value.isEmpty() || com::CStr(value).empty();
+}
+
+// What a field shows: a box's text, a list's chosen line.
+std::string shownText(const ui::Control& field) {
+    if (const auto* box = dynamic_cast<const ui::TextBox*>(&field))
+        return box->text();
+    if (const auto* list = dynamic_cast<const ui::ComboBox*>(&field))
+        return list->text();
+    return {};
 }
 
 } // namespace
@@ -394,15 +405,25 @@ std::string ConControl::pollingStateText() {
     return text(com::CInt(com::Variant(com::Val(txtPollingAddress->text()))) < 1 ? kPointToPointText : kMultidropText);
 }
 
+bool ConControl::typedInto(const ui::Control& field) const {
+    if (HasChangeMark(field))
+        return true;
+    if (root().focusedControl().get() != &field)
+        return false;
+    const auto shownBefore = m_shownTexts.find(&field);
+    return shownBefore != m_shownTexts.end() && shownBefore->second != shownText(field);
+}
+
+void ConControl::shown(const ui::Control& field) { m_shownTexts[&field] = shownText(field); }
+
 void ConControl::GetLatestValues() {
-    // A field the user typed into and did not apply is the user's: the data set's value waits. The
-    // box being typed in is marked only as the focus leaves it; until then its text is the user's.
-    const auto untyped = [](const ui::Control& field) { return !HasChangeMark(field); };
-    const auto focused = root().focusedControl();
+    // A field the user typed into and did not apply is the user's: the data set's value waits.
+    const auto untyped = [&](const ui::Control& field) { return !typedInto(field); };
     const auto refresh = [&](ui::TextBox& box, std::string text) {
-        if (!untyped(box) || (focused.get() == &box && com::RTrim(box.text()) != com::RTrim(text)))
+        if (!untyped(box))
             return;
         box.setText(std::move(text));
+        shown(box);
     };
     refresh(*txtTag, com::RTrim(com::CStr(value("TAG"))));
     refresh(*txtDescriptor, com::RTrim(com::CStr(value("DESCRIPTOR"))));
@@ -432,10 +453,12 @@ void ConControl::GetLatestValues() {
     if (untyped(*cmbPVUnit)) {
         m_pvUnitCodes.Fill(*cmbPVUnit, *UnitTable(), false);
         showCode(m_pvUnitCodes, *cmbPVUnit, "PV_UNITS");
+        shown(*cmbPVUnit);
     }
     if (untyped(*cmbRangeUnit)) {
         m_rangeUnitCodes.Fill(*cmbRangeUnit, *UnitTable(), false);
         showCode(m_rangeUnitCodes, *cmbRangeUnit, "PV_RANGE_UNITS_CODE");
+        shown(*cmbRangeUnit);
     }
     if (untyped(*cmbTransferFunction)) {
         m_transferFunctionCodes.Fill(*cmbTransferFunction, *TransferFunctionTable(), true);
@@ -446,6 +469,7 @@ void ConControl::GetLatestValues() {
             m_transferFunctionCodes.ShowAsPlaceholder(*cmbTransferFunction, transferFunction);
         else
             m_transferFunctionCodes.Show(*cmbTransferFunction, transferFunction);
+        shown(*cmbTransferFunction);
     }
 
     txtPollingAddress->setText(com::CStr(value("POLL_ADDR")));
@@ -465,6 +489,7 @@ void ConControl::GetLatestValues() {
         m_iCountryCode = com::CInt(value("COUNTRY_CODE"));
         m_objLetterCoder = std::make_shared<fdt::CharacterCodeConverter>();
         selectCountry(m_iCountryCode);
+        shown(*CmbCountryCode);
     }
 
     if (untyped(*DTPRealDate))
@@ -494,6 +519,7 @@ void ConControl::GetLatestValues() {
     if (untyped(*CmbSIUnits)) {
         m_siUnitCodes.Fill(*CmbSIUnits, *SIUnitsTable(), true);
         showCode(m_siUnitCodes, *CmbSIUnits, "SI_UNITS");
+        shown(*CmbSIUnits);
     }
 }
 
@@ -515,9 +541,22 @@ void ConControl::ShowVariables(const std::shared_ptr<fdt::VariablesDocument>& do
 void ConControl::ShowVariable(const std::shared_ptr<fdt::DtmVariable>& variable) {
     const std::string& name = variable->name();
     const com::Variant changed = PandevDtm::GetVariableValueTrimmed(variable);
-    const auto showText = [&](ui::TextBox& box, std::string shown) {
-        box.setText(std::move(shown));
+    // A field the user typed into and has not applied keeps what was typed, and its mark: Apply
+    // then writes it. The form's own write shows what the data set took.
+    const auto keeps = [&](const ui::Control& field) { return !m_bOwnWrite && typedInto(field); };
+    const auto showText = [&](ui::TextBox& box, std::string text) {
+        if (keeps(box))
+            return;
+        box.setText(std::move(text));
         SetChangeMark(box, false);
+        shown(box);
+    };
+    const auto showList = [&](ui::ComboBox& list, const auto& show) {
+        if (keeps(list))
+            return;
+        show();
+        SetChangeMark(list, false);
+        shown(list);
     };
     if (name == "HART_READ_ONLY_MODE") {
         if (!m_objParameterManager->IsParentQX512())
@@ -564,31 +603,31 @@ void ConControl::ShowVariable(const std::shared_ptr<fdt::DtmVariable>& variable)
         return;
     }
     if (name == "DATE") {
-        cmbDate->Clear();
-        cmbDate->AddItem(com::CStr(com::Variant(com::CDate(changed))));
-        cmbDate->setListIndex(0);
-        SetChangeMark(*cmbDate, false);
-        return;
+        return showList(*cmbDate, [&] {
+            cmbDate->Clear();
+            cmbDate->AddItem(com::CStr(com::Variant(com::CDate(changed))));
+            cmbDate->setListIndex(0);
+        });
     }
     if (name == "PV_RANGE_UNITS_CODE" || name == "PV_UNITS") {
         auto& list = name == "PV_UNITS" ? *cmbPVUnit : *cmbRangeUnit;
-        showCode(name == "PV_UNITS" ? m_pvUnitCodes : m_rangeUnitCodes, list, name);
-        SetChangeMark(list, false);
-        return;
+        return showList(list, [&] { showCode(name == "PV_UNITS" ? m_pvUnitCodes : m_rangeUnitCodes, list, name); });
     }
     if (name == "XFER_FNCT_CODE") {
-        const int16_t code = com::CInt(changed);
-        if (code < 0)
-            m_transferFunctionCodes.ShowAsPlaceholder(*cmbTransferFunction, code);
-        else
-            m_transferFunctionCodes.Show(*cmbTransferFunction, code);
-        SetChangeMark(*cmbTransferFunction, false);
-        return;
+        return showList(*cmbTransferFunction, [&] {
+            const int16_t code = com::CInt(changed);
+            if (code < 0)
+                m_transferFunctionCodes.ShowAsPlaceholder(*cmbTransferFunction, code);
+            else
+                m_transferFunctionCodes.Show(*cmbTransferFunction, code);
+        });
     }
     if (!isHart7())
         return;
     if (name == "CURRENT_DATE" || name == "CURRENT_TIME_OF_DAY") {
         auto& picker = name == "CURRENT_DATE" ? *DTPRealDate : *DTPRealTime;
+        if (keeps(picker))
+            return;
         showClockValue(picker, changed);
         picker.setForeColor(ui::kColorWindowText);
         picker.font()->setUnderline(false);
@@ -599,18 +638,25 @@ void ConControl::ShowVariable(const std::shared_ptr<fdt::DtmVariable>& variable)
     if (name == "TIME_CLOCK_LAST_SET")
         return lblTimeoflastset->setCaption(com::CStr(com::Variant(com::CDate(changed))));
     if (name == "COUNTRY_CODE") {
-        m_iCountryCode = com::CInt(changed);
-        if (!m_objLetterCoder)
-            m_objLetterCoder = std::make_shared<fdt::CharacterCodeConverter>();
-        if (!m_objCountryTable)
-            CountryList();
-        selectCountry(m_iCountryCode);
-        SetChangeMark(*CmbCountryCode, false);
-        return;
+        return showList(*CmbCountryCode, [&] {
+            m_iCountryCode = com::CInt(changed);
+            if (!m_objLetterCoder)
+                m_objLetterCoder = std::make_shared<fdt::CharacterCodeConverter>();
+            if (!m_objCountryTable)
+                CountryList();
+            selectCountry(m_iCountryCode);
+        });
     }
-    if (name == "SI_UNITS") {
-        m_siUnitCodes.Show(*CmbSIUnits, com::CInt(changed));
-    }
+    if (name == "SI_UNITS")
+        showList(*CmbSIUnits, [&] { m_siUnitCodes.Show(*CmbSIUnits, com::CInt(changed)); });
+}
+
+void ConControl::ApplyToDataSet(const std::string& document) {
+    const bool writing = std::exchange(m_bOwnWrite, true);
+    const auto failure = com::trap([&] { m_objParameterManager->ApplyConfigData(document); });
+    m_bOwnWrite = writing;
+    if (failure)
+        throw *failure;
 }
 
 void ConControl::ShowLastStatusInformation() {
@@ -698,7 +744,7 @@ bool ConControl::PrepareToRelease() {
                 m_objParameterManager->LoadConfigData(document, false);
                 return;
             }
-            m_objParameterManager->ApplyConfigData(document);
+            ApplyToDataSet(document);
             if (linkChanged)
                 DocumentLinkApplied();
         }

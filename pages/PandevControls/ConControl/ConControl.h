@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace fdt {
@@ -105,8 +106,16 @@ public:
     // Every field from the data set but those the user typed into and has not applied, which keep
     // what was typed; change marks untouched.
     void GetLatestValues();
-    // The fields of the variables of a changed-parameters document, in its order.
+    // The fields of the variables of a changed-parameters document, in its order; a field the user
+    // typed into and has not applied keeps what was typed and its mark, unless the host is
+    // writing the form's own values.
     void ShowVariables(const std::shared_ptr<fdt::VariablesDocument>& document);
+    // The host's write of the form's values, from the moment it sends them until the data set holds
+    // what was taken: what reaches the fields meanwhile is what the user applied (or what the
+    // device made of it), and every field shows it, unmarked.
+    void SetOwnWrite(bool writing) { m_bOwnWrite = writing; }
+    // A document of the form's values into the data set, as the form's own write.
+    void ApplyToDataSet(const std::string& document);
     void AddStatusLine(const std::string& text);
     // Whether a field the user changed still differs from the data set.
     bool HasChanges();
@@ -234,6 +243,12 @@ private:
     // Whether the user changed the field of the variable (its change mark; the read-only mode's
     // box and the link's box have none and count as changed).
     bool wasTyped(const std::string& name) const;
+    // Whether the user typed into the field and has not applied it: its change mark, or, for the
+    // field being typed in (marked only as the focus leaves it), a text other than the form last
+    // showed in it.
+    bool typedInto(const ui::Control& field) const;
+    // The field now shows the data set's value (see typedInto).
+    void shown(const ui::Control& field);
 
     std::weak_ptr<PandevDtm::Main> m_objDtm;
     std::shared_ptr<plinth::PlinthDtmMain> m_objPlinthDtm;
@@ -269,6 +284,9 @@ private:
     bool m_bClosing = false;
     // While a document of the typed fields only is built.
     bool m_bTypedOnly = false;
+    bool m_bOwnWrite = false;
+    // What the form last showed of the data set in each text box and list.
+    std::unordered_map<const ui::Control*, std::string> m_shownTexts;
     CloseKind m_closeKind = CloseKind::None;
     std::vector<com::Connection> m_connections;
 };

@@ -203,7 +203,7 @@ bool ConfiControl::applyToDataSet() {
         if (!m_objParameterManager->VariablesOK(document))
             return;
         const bool linkChanged = conControl->DocumentLinkChanged();
-        m_objParameterManager->ApplyConfigData(document);
+        conControl->ApplyToDataSet(document);
         applied = true;
         if (linkChanged)
             conControl->DocumentLinkApplied();

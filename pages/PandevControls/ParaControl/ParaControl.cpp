@@ -275,7 +275,7 @@ bool ParaControl::writeForm(bool applyToDataSet, bool& accepted) {
     accepted = true;
     if (!conControl->CommunicationIsSet()) {
         if (applyToDataSet)
-            m_objParameterManager->ApplyConfigData(allValues);
+            conControl->ApplyToDataSet(allValues);
         return true;
     }
     if (changedValues.empty())
@@ -290,6 +290,7 @@ bool ParaControl::writeForm(bool applyToDataSet, bool& accepted) {
         // The page closes at once: a failure of the write reaches the frame as an error.
         TellFrameOfFailedWrite(m_objParameterManager, kLoadConfigId, text(kParaControlNotWrittenText));
     m_bConfigWriteRunning = true;
+    conControl->SetOwnWrite(true);
     m_objParameterManager->LoadConfigData(changedValues, false);
     return true;
 }
@@ -450,9 +451,10 @@ void ParaControl::m_objParameterManager_SequenceFinished(int32_t& action, bool& 
     if (action == kLoadConfigId) {
         m_bWriteFinished = true;
         m_bConfigWriteRunning = false;
+        conControl->SetOwnWrite(false);
         const auto values = std::exchange(m_sPendingValues, std::nullopt);
         if (result && values)
-            m_objParameterManager->ApplyConfigData(*values);
+            conControl->ApplyToDataSet(*values);
         enableEditingWhenAllowed();
     }
     // A squawk the device took in the end (a retry after a busy answer) is told so: the status

@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace PandevControls::testing {
 namespace {
@@ -135,7 +136,15 @@ TEST_F(ConControlTest, LeavingAChangedFieldMarksItAndTheDataSetValueClearsTheMar
     EXPECT_EQ(form.txtTag->foreColor(), ui::kColorHighlight);
     EXPECT_NE(ui::ControlTreeText(form).find("TextBox txtTag \"ABC\" underlined fore=&H8000000D"), std::string::npos);
 
-    form.ShowVariable(PandevDtm::CreateVariable("TAG", fdt::fdt_packedAscii, com::Variant("SIM-7")));
+    // Another value of the data set keeps the typed field as typed and marked; the form's own
+    // write shows what the data set took, unmarked.
+    const auto tag = PandevDtm::CreateVariable("TAG", fdt::fdt_packedAscii, com::Variant("SIM-7"));
+    form.ShowVariable(tag);
+    EXPECT_EQ(form.txtTag->text(), "ABC");
+    EXPECT_TRUE(form.txtTag->font()->underline());
+    form.SetOwnWrite(true);
+    form.ShowVariable(tag);
+    form.SetOwnWrite(false);
     EXPECT_EQ(form.txtTag->text(), "SIM-7");
     EXPECT_FALSE(form.txtTag->font()->underline());
     EXPECT_EQ(form.txtTag->foreColor(), ui::kColorWindowText);
@@ -192,6 +201,50 @@ TEST_F(ConControlTest, TheReadOnlyModeBelowASafetyModuleIsTakenToItsEnds) {
     EXPECT_NE(form.ChangedValuesDocument(true).find("HART_READ_ONLY_MODE"), std::string::npos);
     host->CloseDtm(kTag, false);
     host->CloseDtm("MUX-1", false);
+}
+
+// The refresh from the data set: a field that only holds the focus follows it (Apply would
+// otherwise write the old text back); the field being typed in, not marked until the focus
+// leaves it, keeps what the user made of it.
+TEST_F(ConControlTest, TheRefreshFollowsAFocusedFieldNobodyTypedIntoAndKeepsTheOneBeingTypedIn) {
+    const auto page = openOnDevice();
+    auto& form = *page->form;
+    const struct {
+        std::shared_ptr<ui::Control> field;
+        const char* name;
+        com::Variant followed;
+        std::string followedText;
+        std::function<void()> typeInto;
+        com::Variant changedWhileTyped;
+    } rows[] = {
+        {form.txtDescriptor, "DESCRIPTOR", com::Variant("NEW DESC"), "NEW DESC",
+         [&] { ASSERT_TRUE(UserInput::type(*form.txtDescriptor, "MINE")); }, com::Variant("OTHER DESC")},
+        // A line picked in a list, the focus still on it.
+        {form.cmbPVUnit, "PV_UNITS", com::Variant(int16_t{32}), tableText(2, 32),
+         [&] { form.cmbPVUnit->setListIndex(form.cmbPVUnit->listIndex() + 1); }, com::Variant(int16_t{57})},
+    };
+    const auto shown = [](const ui::Control& field) {
+        if (const auto* box = dynamic_cast<const ui::TextBox*>(&field))
+            return box->text();
+        return dynamic_cast<const ui::ComboBox&>(field).text();
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(UserInput::focus(*row.field));
+        session.set(row.name, row.followed);
+        form.GetLatestValues();
+        EXPECT_EQ(shown(*row.field), row.followedText);
+        EXPECT_FALSE(HasChangeMark(*row.field));
+
+        row.typeInto();
+        const std::string typed = shown(*row.field);
+        ASSERT_NE(typed, row.followedText);
+        session.set(row.name, row.changedWhileTyped);
+        form.GetLatestValues();
+        EXPECT_EQ(shown(*row.field), typed);
+        UserInput::focus(*form.txtMessage);
+        EXPECT_TRUE(HasChangeMark(*row.field)) << "marked as the focus leaves it";
+    }
 }
 
 TEST_F(ConControlTest, TheCheckOfAllFieldsShowsTheFirstFindingAndFocusesItsField) {
