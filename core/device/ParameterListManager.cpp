@@ -220,13 +220,17 @@ void ParameterListManager::ReadEachEntry(const std::function<void(const Entry&)>
 std::vector<std::string> ParameterListManager::PersistentExternalNames() {
     std::vector<std::string> names;
     walk([&](Entry& entry) {
-        // A parameter without its variable has no name to give.
-        if (entry.isMade() && (!entry.parameter() || !entry.parameter()->DtmVariable()))
-            return;
-        if (entry.persistent() && !entry.internal())
+        if (isPersistentExternal(entry))
             names.push_back(entry.name());
     });
     return names;
+}
+
+bool ParameterListManager::isPersistentExternal(Entry& entry) {
+    // A parameter without its variable has no name to give.
+    if (entry.isMade() && (!entry.parameter() || !entry.parameter()->DtmVariable()))
+        return false;
+    return entry.persistent() && !entry.internal();
 }
 
 ParameterListManager::Parameter ParameterListManager::find(std::string_view name) {
@@ -486,36 +490,6 @@ std::shared_ptr<ParameterListManager::NameCollection> ParameterListManager::Vari
             names->Add(entry.name());
     });
     ended(kManagerPrefix, "VariableNamesForCommand");
-    return names;
-}
-
-std::unordered_set<std::string>
-ParameterListManager::VariableNamesForCommands(const std::vector<std::pair<int16_t, std::string>>& commands) {
-    started(kManagerPrefix, "VariableNamesForCommands");
-    std::unordered_set<std::string> names;
-    // Most parameters' commands are none of the wanted: their numbers are looked up first.
-    std::vector<int16_t> numbers;
-    for (const auto& command : commands)
-        numbers.push_back(command.first);
-    std::sort(numbers.begin(), numbers.end());
-    const auto wanted = [&](const CommandArgs::CXML_Commands& carrier) {
-        if (!std::binary_search(numbers.begin(), numbers.end(), carrier.commandNumber()))
-            return false;
-        return std::any_of(commands.begin(), commands.end(), [&](const auto& command) {
-            return command.first == carrier.commandNumber() && command.second == carrier.commandExtension();
-        });
-    };
-    walk([&](Entry& entry) {
-        const auto& carriers = entry.commands();
-        if (!carriers)
-            return;
-        for (const auto& carrier : *carriers)
-            if (carrier && wanted(*carrier)) {
-                names.insert(entry.name());
-                return;
-            }
-    });
-    ended(kManagerPrefix, "VariableNamesForCommands");
     return names;
 }
 
