@@ -375,7 +375,7 @@ bool ParameterListManager::holdsNoValue(const Entry& entry) {
     // Until a stored data set's record is taken, no value has its origin yet.
     if (m_pendingRecord || entry.internal() || m_origins.Exists(entry.name()))
         return false;
-    return RoleOf(entry.name()) != VariableRole::Own;
+    return roleOf(entry) != VariableRole::Own;
 }
 
 std::shared_ptr<fdt::VariableList> ParameterListManager::AllVariables() {
@@ -441,17 +441,17 @@ std::shared_ptr<fdt::VariableList> ParameterListManager::GetExternalParameter() 
 
 std::shared_ptr<fdt::VariableList> ParameterListManager::GetPersistentParameter() {
     started(kManagerPrefix, "GetPersistentParameter");
-    // The read-only mode always belongs to the data set, with both access rights.
-    walk([&](Entry& entry) {
-        if (entry.name() != "HART_READ_ONLY_MODE")
-            return;
-        const auto& parameter = entry.parameter();
+    // The read-only mode always belongs to the data set, with both access rights. Looked up, not
+    // searched for: every save comes here.
+    constexpr std::string_view kReadOnlyMode = "HART_READ_ONLY_MODE";
+    if (auto entry = ReadEntryByName(kReadOnlyMode); entry && entry->name() == kReadOnlyMode) {
+        const auto& parameter = entry->parameter();
         auto& variable = variableOf(parameter);
         parameter->persistent(true);
         auto& value = required(variable.Value());
         value.setReadAccess(true);
         value.setWriteAccess(true);
-    });
+    }
     auto list = std::make_shared<fdt::VariableList>();
     list->setName("Persistent");
     auto& held = *list->DtmVariables();

@@ -236,8 +236,10 @@ void FdtFrame::SaveDtm(const std::string& systemTag) {
         com::raise(com::err::TypeMismatch, kFdtFrameSource, progId + " cannot be saved");
     plinth::PropertyBag bag;
     persist->WriteProperties(bag);
-    const auto names = persist->DeviceGivenNames();
-    const std::string notStored = m_store.save(systemTag, progId, bag, {names.begin(), names.end()});
+    const std::string notStored = m_store.save(systemTag, progId, bag, [&persist] {
+        const auto names = persist->DeviceGivenNames();
+        return DataSetChanges::DeviceGiven(names.begin(), names.end());
+    });
     if (notStored.empty())
         return;
     // Nothing of the user's is lost, so nothing is refused; the user hears once that the device's

@@ -84,6 +84,11 @@ bool InstanceStore::contains(std::string_view systemTag) const {
 
 std::string InstanceStore::save(std::string_view systemTag, const std::string& progId, const plinth::PropertyBag& bag,
                                 const DataSetChanges::DeviceGiven& deviceGiven) const {
+    return save(systemTag, progId, bag, [&deviceGiven] { return deviceGiven; });
+}
+
+std::string InstanceStore::save(std::string_view systemTag, const std::string& progId, const plinth::PropertyBag& bag,
+                                const DeviceGivenSource& deviceGivenSource) const {
     const auto file = fileOf(systemTag);
     const std::string key = file.filename().string();
     std::string text = instanceText(systemTag, progId, bag);
@@ -114,6 +119,7 @@ std::string InstanceStore::save(std::string_view systemTag, const std::string& p
     const bool othersFile = failure == std::errc::operation_canceled || failure == std::errc::operation_would_block;
     if (othersFile && text == seen.text)
         return {};
+    const DataSetChanges::DeviceGiven deviceGiven = deviceGivenSource();
     if (!seen.text.empty() && !holdsWork(file, seen, bag, deviceGiven))
         return othersFile ? std::string() : refusalText(file, failure);
     // A data set that holds every change the other program made (a client of the same project

@@ -64,6 +64,11 @@ public:
     // otherwise.
     std::string save(std::string_view systemTag, const std::string& progId, const plinth::PropertyBag& bag,
                      const DataSetChanges::DeviceGiven& deviceGiven = {}) const;
+    // The same, with the names of the device's values asked for only when the file is refused:
+    // a save that writes its file never needs them.
+    using DeviceGivenSource = std::function<DataSetChanges::DeviceGiven()>;
+    std::string save(std::string_view systemTag, const std::string& progId, const plinth::PropertyBag& bag,
+                     const DeviceGivenSource& deviceGiven) const;
     // Nothing when no file exists; raises com::Error when it exists but cannot be read. Either way
     // the file is recorded as read, for the next save's check.
     std::optional<plinth::PropertyBag> load(std::string_view systemTag, std::string* progId = nullptr) const;
