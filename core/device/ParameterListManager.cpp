@@ -373,7 +373,8 @@ ParameterListManager::Variable ParameterListManager::markOfNoValue(const Variabl
 
 bool ParameterListManager::holdsNoValue(const Entry& entry) {
     // Until a stored data set's record is taken, no value has its origin yet.
-    if (m_pendingRecord || entry.internal() || m_origins.Exists(entry.name()))
+    // A parameter without its variable has no name, so no role the list could look up.
+    if (m_pendingRecord || entry.internal() || entry.name().empty() || m_origins.Exists(entry.name()))
         return false;
     return roleOf(entry) != VariableRole::Own;
 }
