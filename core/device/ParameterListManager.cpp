@@ -220,13 +220,17 @@ void ParameterListManager::ReadEachEntry(const std::function<void(const Entry&)>
 std::vector<std::string> ParameterListManager::PersistentExternalNames() {
     std::vector<std::string> names;
     walk([&](Entry& entry) {
-        // A parameter without its variable has no name to give.
-        if (entry.isMade() && (!entry.parameter() || !entry.parameter()->DtmVariable()))
-            return;
-        if (entry.persistent() && !entry.internal())
+        if (isPersistentExternal(entry))
             names.push_back(entry.name());
     });
     return names;
+}
+
+bool ParameterListManager::isPersistentExternal(Entry& entry) {
+    // A parameter without its variable has no name to give.
+    if (entry.isMade() && (!entry.parameter() || !entry.parameter()->DtmVariable()))
+        return false;
+    return entry.persistent() && !entry.internal();
 }
 
 ParameterListManager::Parameter ParameterListManager::find(std::string_view name) {
@@ -369,9 +373,10 @@ ParameterListManager::Variable ParameterListManager::markOfNoValue(const Variabl
 
 bool ParameterListManager::holdsNoValue(const Entry& entry) {
     // Until a stored data set's record is taken, no value has its origin yet.
-    if (m_pendingRecord || entry.internal() || m_origins.Exists(entry.name()))
+    // A parameter without its variable has no name, so no role the list could look up.
+    if (m_pendingRecord || entry.internal() || entry.name().empty() || m_origins.Exists(entry.name()))
         return false;
-    return RoleOf(entry.name()) != VariableRole::Own;
+    return roleOf(entry) != VariableRole::Own;
 }
 
 std::shared_ptr<fdt::VariableList> ParameterListManager::AllVariables() {
@@ -437,17 +442,17 @@ std::shared_ptr<fdt::VariableList> ParameterListManager::GetExternalParameter() 
 
 std::shared_ptr<fdt::VariableList> ParameterListManager::GetPersistentParameter() {
     started(kManagerPrefix, "GetPersistentParameter");
-    // The read-only mode always belongs to the data set, with both access rights.
-    walk([&](Entry& entry) {
-        if (entry.name() != "HART_READ_ONLY_MODE")
-            return;
-        const auto& parameter = entry.parameter();
+    // The read-only mode always belongs to the data set, with both access rights. Looked up, not
+    // searched for: every save comes here.
+    constexpr std::string_view kReadOnlyMode = "HART_READ_ONLY_MODE";
+    if (auto entry = ReadEntryByName(kReadOnlyMode); entry && entry->name() == kReadOnlyMode) {
+        const auto& parameter = entry->parameter();
         auto& variable = variableOf(parameter);
         parameter->persistent(true);
         auto& value = required(variable.Value());
         value.setReadAccess(true);
         value.setWriteAccess(true);
-    });
+    }
     auto list = std::make_shared<fdt::VariableList>();
     list->setName("Persistent");
     auto& held = *list->DtmVariables();
@@ -486,36 +491,6 @@ std::shared_ptr<ParameterListManager::NameCollection> ParameterListManager::Vari
             names->Add(entry.name());
     });
     ended(kManagerPrefix, "VariableNamesForCommand");
-    return names;
-}
-
-std::unordered_set<std::string>
-ParameterListManager::VariableNamesForCommands(const std::vector<std::pair<int16_t, std::string>>& commands) {
-    started(kManagerPrefix, "VariableNamesForCommands");
-    std::unordered_set<std::string> names;
-    // Most parameters' commands are none of the wanted: their numbers are looked up first.
-    std::vector<int16_t> numbers;
-    for (const auto& command : commands)
-        numbers.push_back(command.first);
-    std::sort(numbers.begin(), numbers.end());
-    const auto wanted = [&](const CommandArgs::CXML_Commands& carrier) {
-        if (!std::binary_search(numbers.begin(), numbers.end(), carrier.commandNumber()))
-            return false;
-        return std::any_of(commands.begin(), commands.end(), [&](const auto& command) {
-            return command.first == carrier.commandNumber() && command.second == carrier.commandExtension();
-        });
-    };
-    walk([&](Entry& entry) {
-        const auto& carriers = entry.commands();
-        if (!carriers)
-            return;
-        for (const auto& carrier : *carriers)
-            if (carrier && wanted(*carrier)) {
-                names.insert(entry.name());
-                return;
-            }
-    });
-    ended(kManagerPrefix, "VariableNamesForCommands");
     return names;
 }
 

@@ -219,10 +219,6 @@ public:
     // The variables a command transfers; the extension compares exactly, case included.
     std::shared_ptr<fdt::VariableList> VariablesForCommand(int16_t command, std::string_view extension);
     std::shared_ptr<NameCollection> VariableNamesForCommand(int16_t command, std::string_view extension);
-    // The names of the variables any of the commands (number and extension) transfers: one pass
-    // over the set for a whole action's commands.
-    std::unordered_set<std::string>
-    VariableNamesForCommands(const std::vector<std::pair<int16_t, std::string>>& commands);
     // What VariablesForCommand answers for every command the set names, keyed by the command's
     // number and extension ("3-0"): one pass over the set for a whole queue of requests.
     using CommandVariables = std::unordered_map<std::string, std::shared_ptr<fdt::VariableList>>;
@@ -309,11 +305,11 @@ public:
     // The origin of the variable's value; None for a value neither read nor entered.
     ValueOrigin OriginOf(std::string_view name) const;
     // A reading of the device that speaks for every value its commands carry (an upload, the
-    // compare's read): while it runs each value read is noted, and its end makes every value of
-    // the carried names that it did not read no value (a field another revision's answer lacks, a
-    // command the device's revision lacks). Answers those names.
+    // compare's read): while it runs each value read is noted, and its end makes every value the
+    // commands (number and extension) carry that it did not read no value (a field another
+    // revision's answer lacks, a command the device's revision lacks). Answers those names.
     void StartReading();
-    std::vector<std::string> EndReading(const std::unordered_set<std::string>& carried);
+    std::vector<std::string> EndReading(const std::vector<std::pair<int16_t, std::string>>& commands);
     // Forgets every origin: values read beside the data set (the compare's) are read anew.
     void ForgetOrigins();
     // The entries of a record that were dropped: the first few with why, and how many in all.
@@ -465,6 +461,9 @@ private:
     void addParameter(const Parameter& parameter);
     static bool isJoinKey(const Entry& entry);
     static bool isNonInternal(const Entry& entry);
+    // Whether PersistentExternalNames names the entry.
+    static bool isPersistentExternal(Entry& entry);
+    static VariableRole roleOf(const Entry& entry);
     // A value of the device or of its configuration that the data set holds as no value: its
     // documents carry a mark of no value in its place (its own placeholder, else markOfNoValue),
     // never another value, so that no receiver, this DTM included, takes it for a value.
@@ -577,7 +576,7 @@ private:
     // The names a value was entered for since the data set opened (folded): work of this session,
     // whatever origin a later answer gives them.
     std::unordered_set<std::string> m_enteredHere;
-    // The names read since StartReading, while a reading runs.
+    // The names read since StartReading, while a reading runs, as the readings named them.
     std::optional<std::unordered_set<std::string>> m_readNow;
     // The record a stored data set brought, until TakeStoredOrigins takes it.
     std::optional<std::string> m_pendingRecord;
@@ -591,6 +590,9 @@ private:
     std::optional<std::string> m_record;
     std::string m_recordInVariable;
     void noteOrigin(std::string_view name, fdt::Fdt_dataType dataType);
+    // Keeps the origin (read or entered) of the value stored under name; answers whether the
+    // value had one before.
+    bool keepOrigin(std::string_view name, const ValueOrigin& origin);
     // The record must be written again, and every document of the data set is stale.
     void originsChanged() {
         m_record.reset();

@@ -148,10 +148,14 @@ ParameterListManager::holdAsNoValue(const std::function<std::string(const Variab
 
 ParameterListManager::VariableRole ParameterListManager::RoleOf(std::string_view name) {
     const auto entry = ReadEntryByName(name);
-    if (!entry || entry->internal() || !entry->commands())
+    return entry ? roleOf(*entry) : VariableRole::Own;
+}
+
+ParameterListManager::VariableRole ParameterListManager::roleOf(const Entry& entry) {
+    if (entry.internal() || !entry.commands())
         return VariableRole::Own;
     bool carried = false;
-    for (const auto& command : *entry->commands()) {
+    for (const auto& command : *entry.commands()) {
         if (!command)
             continue;
         const auto type = command->commandType();
@@ -168,10 +172,15 @@ std::vector<std::string> ParameterListManager::DeviceGivenNames() {
     static constexpr std::string_view kAnswersMarks[] = {"CURRENT_DATE", "CURRENT_TIME_OF_DAY", "CONFIG_CHANGE_COUNTER",
                                                          "ZEB_DEVICE_UPLOAD", "ZEB_OUTPUT_CURRENT_FIXED"};
     std::vector<std::string> names(std::begin(kAnswersMarks), std::end(kAnswersMarks));
-    for (std::string& name : PersistentExternalNames())
+    // Every save asks: one pass, each variable's role read from the entry the pass holds.
+    walk([&](Entry& entry) {
+        if (!isPersistentExternal(entry))
+            return;
+        const std::string& name = entry.name();
         if (std::find(std::begin(kAnswersMarks), std::end(kAnswersMarks), name) == std::end(kAnswersMarks) &&
-            RoleOf(name) == VariableRole::Device)
-            names.push_back(std::move(name));
+            roleOf(entry) == VariableRole::Device)
+            names.push_back(name);
+    });
     return names;
 }
 

@@ -194,21 +194,27 @@ void ParameterListManager::noteOrigin(std::string_view name, fdt::Fdt_dataType d
         }
         return;
     }
-    if (m_readNow && *m_storing == ValueOrigin::Read)
-        m_readNow->emplace(com::foldCase(name));
-    if (*m_storing == ValueOrigin::Entered)
-        m_enteredHere.emplace(com::foldCase(name));
     const auto entry = ReadEntryByName(name);
-    const ValueOrigin origin{*m_storing, dataType, entry ? entry->size() : 0};
-    if (ValueOrigin* held = m_origins.Find(name)) {
+    keepOrigin(name, ValueOrigin{*m_storing, dataType, entry ? entry->size() : 0});
+}
+
+bool ParameterListManager::keepOrigin(std::string_view name, const ValueOrigin& origin) {
+    if (m_readNow && origin.kind == ValueOrigin::Read)
+        m_readNow->emplace(name);
+    if (origin.kind == ValueOrigin::Entered)
+        m_enteredHere.emplace(com::foldCase(name));
+    ValueOrigin* held = m_origins.Find(name);
+    const bool hadValue = held && held->hasValue();
+    if (held) {
         // A device read again gives every value the origin it had: the record stays as it is.
         if (held->kind == origin.kind && held->dataType == origin.dataType && held->size == origin.size)
-            return;
+            return hadValue;
         *held = origin;
     } else {
         m_origins.Add(origin, name);
     }
     originsChanged();
+    return hadValue;
 }
 
 std::string ParameterListManager::RecordWithVersion(std::string record, std::string_view version) {
@@ -240,18 +246,45 @@ ValueOrigin ParameterListManager::OriginOf(std::string_view name) const {
 
 void ParameterListManager::StartReading() { m_readNow.emplace(); }
 
-std::vector<std::string> ParameterListManager::EndReading(const std::unordered_set<std::string>& carried) {
+std::vector<std::string>
+ParameterListManager::EndReading(const std::vector<std::pair<int16_t, std::string>>& commands) {
     std::vector<std::string> unread;
     if (!m_readNow)
         return unread;
     const auto read = std::exchange(m_readNow, std::nullopt);
-    for (const auto& name : carried) {
-        const ValueOrigin* origin = m_origins.Find(name);
-        if (!origin || origin->kind != ValueOrigin::Read || read->contains(com::foldCase(name)))
-            continue;
-        m_origins.Remove(name);
-        unread.push_back(name);
+    // A name the reading gave as the record keeps it needs no folding; the others are compared
+    // folded, the reading's names folded once, when the first of them comes.
+    std::optional<std::unordered_set<std::string>> folded;
+    const auto wasRead = [&](const std::string& name) {
+        if (read->contains(name))
+            return true;
+        if (!folded) {
+            folded.emplace();
+            for (const auto& given : *read)
+                folded->insert(com::foldCase(given));
+        }
+        return folded->contains(com::foldCase(name));
+    };
+    const auto carried = [&](std::string_view name) {
+        const auto entry = ReadEntryByName(name);
+        if (!entry || !entry->commands())
+            return false;
+        for (const auto& carrier : *entry->commands())
+            if (carrier && std::any_of(commands.begin(), commands.end(), [&](const auto& command) {
+                    return command.first == carrier->commandNumber() && command.second == carrier->commandExtension();
+                }))
+                return true;
+        return false;
+    };
+    // Only the values read before can have been left unread: the record of origins is walked,
+    // not the whole data set.
+    for (long position = 1; position <= m_origins.Count(); ++position) {
+        const std::string& name = m_origins.KeyOf(position);
+        if (m_origins.Item(position).kind == ValueOrigin::Read && !wasRead(name) && carried(name))
+            unread.push_back(name);
     }
+    for (const auto& name : unread)
+        m_origins.Remove(name);
     if (!unread.empty())
         originsChanged();
     return unread;

@@ -123,8 +123,8 @@ void ParameterListManager::SetValueByNameWithDirtyFlag(std::string_view name, co
     if (holdsValue(*parameter, dataType, value)) {
         if (m_storing == ValueOrigin::Read && !parameter->internal()) {
             // A placeholder the reading equals is now shown as the device's value: pages hear of it.
-            const bool hadValue = OriginOf(name).hasValue();
-            noteOrigin(name, dataType);
+            // The size is the variable's own, as its entry gives it.
+            const bool hadValue = keepOrigin(name, ValueOrigin{ValueOrigin::Read, dataType, parameter->size()});
             if (!hadValue)
                 m_changed->Add(parameter->DtmVariable());
         }

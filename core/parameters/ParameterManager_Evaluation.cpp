@@ -890,8 +890,7 @@ void ParameterManager::forgetUnreadValues() {
     std::vector<std::pair<int16_t, std::string>> commands;
     for (const auto& command : CommandSequencer()->UploadCommands())
         commands.emplace_back(command.number, command.extension);
-    // One pass over the data set for all the upload's commands, not one a command.
-    const auto unread = offline.EndReading(offline.VariableNamesForCommands(commands));
+    const auto unread = offline.EndReading(commands);
     if (!unread.empty())
         TraceAlways("ParameterManager --> the upload did not read, now held as no value: " + com::Join(unread, ", "));
 }

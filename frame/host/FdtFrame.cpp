@@ -236,10 +236,11 @@ void FdtFrame::SaveDtm(const std::string& systemTag) {
         com::raise(com::err::TypeMismatch, kFdtFrameSource, progId + " cannot be saved");
     plinth::PropertyBag bag;
     persist->WriteProperties(bag);
-    const auto names = persist->DeviceGivenNames();
-    const auto read = persist->DeviceReadNames();
-    const std::string notStored =
-        m_store.save(systemTag, progId, bag, {names.begin(), names.end()}, {read.begin(), read.end()});
+    const std::string notStored = m_store.save(systemTag, progId, bag, [&persist] {
+        const auto given = persist->DeviceGivenNames();
+        const auto read = persist->DeviceReadNames();
+        return InstanceStore::DeviceValues{{given.begin(), given.end()}, {read.begin(), read.end()}};
+    });
     if (notStored.empty())
         return;
     // Nothing of the user's is lost, so nothing is refused; the user hears once that the device's

@@ -85,6 +85,11 @@ bool InstanceStore::contains(std::string_view systemTag) const {
 std::string InstanceStore::save(std::string_view systemTag, const std::string& progId, const plinth::PropertyBag& bag,
                                 const DataSetChanges::DeviceGiven& deviceGiven,
                                 const DataSetChanges::DeviceGiven& readHere) const {
+    return save(systemTag, progId, bag, [&] { return DeviceValues{deviceGiven, readHere}; });
+}
+
+std::string InstanceStore::save(std::string_view systemTag, const std::string& progId, const plinth::PropertyBag& bag,
+                                const DeviceValuesSource& deviceValues) const {
     const auto file = fileOf(systemTag);
     const std::string key = file.filename().string();
     std::string text = instanceText(systemTag, progId, bag);
@@ -115,9 +120,11 @@ std::string InstanceStore::save(std::string_view systemTag, const std::string& p
     const bool othersFile = failure == std::errc::operation_canceled || failure == std::errc::operation_would_block;
     if (othersFile && text == seen.text)
         return {};
+    const DeviceValues device = deviceValues();
+    const DataSetChanges::DeviceGiven& deviceGiven = device.everyRead;
     // What of this data set the device gave: what it gives at every read, and what this run read.
     DataSetChanges::DeviceGiven given = deviceGiven;
-    given.insert(readHere.begin(), readHere.end());
+    given.insert(device.readHere.begin(), device.readHere.end());
     if (!seen.text.empty() && !holdsWork(file, seen, bag, given))
         return othersFile ? std::string() : refusalText(file, failure);
     // A data set that holds every change the other program made (a client of the same project

@@ -67,6 +67,17 @@ public:
     std::string save(std::string_view systemTag, const std::string& progId, const plinth::PropertyBag& bag,
                      const DataSetChanges::DeviceGiven& deviceGiven = {},
                      const DataSetChanges::DeviceGiven& readHere = {}) const;
+    // The names of the device's values of a data set: those it gives at every read, and those this
+    // run read and no one changed since.
+    struct DeviceValues {
+        DataSetChanges::DeviceGiven everyRead;
+        DataSetChanges::DeviceGiven readHere;
+    };
+    // The same, with the names of the device's values asked for only when the file is refused:
+    // a save that writes its file never needs them.
+    using DeviceValuesSource = std::function<DeviceValues()>;
+    std::string save(std::string_view systemTag, const std::string& progId, const plinth::PropertyBag& bag,
+                     const DeviceValuesSource& deviceValues) const;
     // Nothing when no file exists; raises com::Error when it exists but cannot be read. Either way
     // the file is recorded as read, for the next save's check.
     std::optional<plinth::PropertyBag> load(std::string_view systemTag, std::string* progId = nullptr) const;

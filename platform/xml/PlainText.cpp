@@ -9,10 +9,28 @@
 #include <libxml/encoding.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace xml {
 
 namespace {
+
+// Whether every byte is below 0x80, read eight at a time: every save's data set passes here.
+bool isAsciiText(std::string_view text) {
+    constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+    size_t at = 0;
+    for (; at + sizeof(uint64_t) <= text.size(); at += sizeof(uint64_t)) {
+        uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, sizeof(word));
+        if ((word & kHighBits) != 0)
+            return false;
+    }
+    for (; at < text.size(); ++at)
+        if (static_cast<unsigned char>(text[at]) >= 0x80)
+            return false;
+    return true;
+}
 
 // The value of a pseudo-attribute of a declaration; empty without it.
 std::string pseudoAttribute(std::string_view declaration, std::string_view name) {
@@ -163,7 +181,7 @@ std::string bytesAsDeclared(std::string_view text) {
     if (!isLatin1Name(declaredEncoding(text)))
         return std::string(text);
     // ASCII is the same bytes in either encoding; every data set is saved through here.
-    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    if (isAsciiText(text))
         return std::string(text);
     if (auto bytes = latin1Bytes(text))
         return markedAsDeclared(std::move(*bytes));
@@ -186,8 +204,7 @@ bool isMarkedAsDeclared(std::string_view bytes) {
 }
 
 std::string markedAsDeclared(std::string bytes) {
-    if (!isLatin1Name(declaredEncoding(bytes)) || isMarkedAsDeclared(bytes) ||
-        std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    if (!isLatin1Name(declaredEncoding(bytes)) || isMarkedAsDeclared(bytes) || isAsciiText(bytes))
         return bytes;
     bytes.insert(bytes.find("?>") + 2, "\r\n" + std::string(kAsDeclaredMark));
     return bytes;

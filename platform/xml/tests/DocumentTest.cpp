@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace xml {
 namespace {
 
@@ -361,7 +364,7 @@ TEST(Document, TextsAreWrittenAndReadAsTheirDeclarationSays) {
         std::string text;
         std::string bytes;
     };
-    const Case kCases[] = {
+    std::vector<Case> cases = {
         {latin1 + "<T a=\"K\xC3\xBChler\">m\xC2\xB3/h</T>", marked + "<T a=\"K\xFChler\">m\xB3/h</T>"},
         {latin1 + "<T a=\"K\xC3\x83\xC2\xBChler\">\xC3\x82\xC2\xB3</T>", marked + "<T a=\"K\xC3\xBChler\">\xC2\xB3</T>"},
         {latin1 + "<T a='\xE2\x82\xAC'>\xF0\x9F\x99\x82</T>", latin1 + "<T a='&#8364;'>&#128578;</T>"},
@@ -371,8 +374,13 @@ TEST(Document, TextsAreWrittenAndReadAsTheirDeclarationSays) {
          "<?xml version='1.0' encoding='latin1'?>\r\n" + std::string(kAsDeclaredMark) + "<T>\xE4</T>"},
         {utf8 + "<T>\xE2\x82\xAC</T>", utf8 + "<T>\xE2\x82\xAC</T>"},
         {"<T>\xC3\xA4</T>", "<T>\xC3\xA4</T>"},
+        {latin1 + "<T>plain</T>", latin1 + "<T>plain</T>"},
     };
-    for (const auto& c : kCases) {
+    // The one character beyond ASCII at every place of the last eight bytes.
+    for (size_t pad = 0; pad < 8; ++pad)
+        cases.push_back({latin1 + "<T>" + std::string(pad, 'a') + "\xC3\xA4</T>",
+                         marked + "<T>" + std::string(pad, 'a') + "\xE4</T>"});
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const std::string bytes = bytesAsDeclared(c.text);
         EXPECT_EQ(bytes, c.bytes);
