@@ -378,6 +378,41 @@ TEST_F(SingleDataAccessOnline, EachItemOfAWriteIsAnsweredWithWhatBecameOfIt) {
     }
 }
 
+// Offline, two writes wait for one connect: the first's value is of its field's own type, which
+// only the packing refuses, so its request is the first the answered connect meets and cannot
+// be packed. It ends the first write alone: the second write's command goes and is answered.
+TEST_F(SingleDataAccessOnline, AWriteThatCannotBePackedOnAConnectJustAnsweredEndsAloneAndTheNextGoes) {
+    std::filesystem::create_directories(projectFolder());
+    os::writeFile(projectFolder() / "250_1_1_9_cmd.xml", kSettingCommands);
+    configure();
+    frame::SimulatedHartProfile profile;
+    profile.settings.answered = true;
+    connectDevice(profile);
+    ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+    waitUntilIdle();
+    const auto from = m_channel->record().size();
+    ASSERT_TRUE(m_main->WriteRequest("p1", "app", itemList({declaredItem("DS_TEXT", fdt::fdt_packedAscii, "a\u20AC")})));
+    ASSERT_TRUE(m_main->WriteRequest("p2", "app", itemList({declaredItem("DS_BYTE", fdt::fdt_unsigned, 5)})));
+    ASSERT_TRUE(testenv::loop().waitUntil([&] { return answers().size() >= 2; }, kWaitMs))
+        << "the write behind the one that cannot be packed is never answered";
+    // The data access keeps its connection.
+    waitUntilIdle(false);
+    EXPECT_EQ(sentSince(from), std::vector<std::string>{"129: 05"});
+    const auto all = answers();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].kind, "Write response p1");
+    ASSERT_EQ(all[0].items->Count(), 1);
+    const auto refused = all[0].items->Item(1)->CommunicationError();
+    ASSERT_TRUE(refused);
+    EXPECT_NE(refused->description().find("command 131: DS_TEXT: The character \"\u20AC\" is not in packed ASCII"),
+              std::string::npos)
+        << refused->description();
+    EXPECT_EQ(all[1].kind, "Write response p2");
+    ASSERT_EQ(all[1].items->Count(), 1);
+    EXPECT_FALSE(all[1].items->Item(1)->CommunicationError());
+    EXPECT_EQ(device().profile().settings.byte, 5);
+}
+
 // A command the device refuses ends every data access request still queued: each item their
 // commands left in the queue were to answer is answered with the command not sent and the one
 // that failed, in the request of the failed command and in one behind it, never as an internal

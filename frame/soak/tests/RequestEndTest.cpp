@@ -379,10 +379,11 @@ struct AccessEnds : dataaccess::IZEBDataAccessCallback {
     std::string Get(const std::string&) override { return {}; }
     void OnAccessFinished(const std::string& invokeId, bool result) override { finished[invokeId].push_back(result); }
     void OnAbort(const std::string&) override {}
-    void OnError(long, const std::string&) override {}
+    void OnError(long, const std::string& text) override { errors.push_back(text); }
     void DTMStatus(long) override {}
     void OnGUIParameterChanged(const std::string&) override {}
     std::map<std::string, std::vector<bool>> finished;
+    std::vector<std::string> errors;
 };
 
 // A data access read accepted on a channel that never answers ends False once, before the frame
@@ -551,10 +552,11 @@ protected:
     }
 };
 
-// A data access client's write of a text into a number variable waits for the connect that
-// another DTM's synchronous wait let start; an upload accepted meanwhile parks behind that
-// connect. When the connect is answered the write's request cannot be packed and ends the write
-// alone: the upload's requests go out and the upload ends True.
+// A data access client's write of a message with a character packed ASCII lacks (of the field's
+// own type, so only the packing judges it) waits for the connect that another DTM's synchronous
+// wait let start; an upload accepted meanwhile parks behind that connect. When the connect is
+// answered the write's request cannot be packed and ends the write alone: the upload's requests
+// go out and the upload ends True.
 TEST_F(TwoDtms, AnUploadBesideAWriteThatCannotBePackedEndsWhenAnotherDtmsWaitStartedTheirConnect) {
     frameOfUser(1);
     storeOtherDevice("HART-2");
@@ -571,9 +573,9 @@ TEST_F(TwoDtms, AnUploadBesideAWriteThatCannotBePackedEndsWhenAnotherDtmsWaitSta
     const std::string write =
         "<Access xmlns=\"x-schema:ZEBParameterAccessSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
         "<Parameter fdt:id=\"" +
-        manager->ParameterListManager()->GetIdByName("PV_UNITS") +
-        "\"><fdt:DtmVariable fdt:name=\"PV_UNITS\"><fdt:Value><fdt:Variant fdt:dataType=\"ascii\">"
-        "<fdt:StringData fdt:string=\"ABC\"/></fdt:Variant></fdt:Value></fdt:DtmVariable></Parameter></Access>";
+        manager->ParameterListManager()->GetIdByName("MESSAGE") +
+        "\"><fdt:DtmVariable fdt:name=\"MESSAGE\"><fdt:Value><fdt:Variant fdt:dataType=\"packedAscii\">"
+        "<fdt:StringData fdt:string=\"a\u20AC\"/></fdt:Variant></fdt:Value></fdt:DtmVariable></Parameter></Access>";
     ASSERT_TRUE(access->WriteParameter(reference, "W1", write));
 
     m_frame->OpenDtm(PandevDtm::Main::ProgId, "HART-2");
@@ -585,6 +587,9 @@ TEST_F(TwoDtms, AnUploadBesideAWriteThatCannotBePackedEndsWhenAnotherDtmsWaitSta
     ASSERT_TRUE(std::dynamic_pointer_cast<fdt::IDtmOnlineParameter>(main)->UploadRequest("U1", ""));
     waitForEnd(Kind::UploadFinished, "U1");
     EXPECT_EQ(client->finished["W1"], std::vector<bool>{false}) << "the write ends, False";
+    EXPECT_TRUE(std::any_of(client->errors.begin(), client->errors.end(), [](const std::string& text) {
+        return text.find("command 17: MESSAGE:") != std::string::npos;
+    })) << "the packing, not the call, refused the write";
     EXPECT_TRUE(endedOnceWithin(Kind::UploadFinished, "U1", start, 60000));
     EXPECT_EQ(m_frame->finished("U1"), true) << m_out.str();
     access->Disconnect(reference);
