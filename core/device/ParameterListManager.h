@@ -190,6 +190,9 @@ public:
     // file only in these and in DeviceGivenNames holds nothing to keep. Another program's record
     // cannot tell its user's written values from its reads, so these say nothing of its file.
     std::vector<std::string> DeviceReadNames();
+    // A value a client gave to be written to the device: the data set takes it from the device's
+    // answer, as read, and it is work of this session all the same.
+    void NoteEntered(std::string_view name);
     // Why the device cannot hold a value of the variable ("LONG_TAG: No command of the device's
     // revision (HART 5) writes it."): every command that writes it is one the revision of the
     // device lacks. Empty when one writes it, when none at all does (a value only read), or while

@@ -311,6 +311,8 @@ const std::string& ParameterListManager::originRecord() {
     return record;
 }
 
+void ParameterListManager::NoteEntered(std::string_view name) { m_enteredHere.emplace(com::foldCase(name)); }
+
 std::vector<std::string> ParameterListManager::DeviceReadNames() {
     std::vector<std::string> names;
     for (long position = 1; position <= m_origins.Count(); ++position)

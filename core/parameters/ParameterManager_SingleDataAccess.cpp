@@ -344,6 +344,9 @@ ParameterManager::RequestCommands ParameterManager::CommandsForRequest(SingleDat
         // Each value is the field's own before any rule meets it.
         if (const std::string refused = judgeWrittenValues(*access); !refused.empty())
             return refuseWrite(refused);
+        for (const auto& parameter : *access->Parameter())
+            if (const auto given = parameter->DtmVariable(); given && given->Value())
+                ParameterListManager()->NoteEntered(given->name());
         // The rule of writes: what the device lacks is left out and said, a value that cannot go
         // as entered refuses the whole write.
         const auto sequencer = CommandSequencer();
@@ -514,8 +517,12 @@ bool ParameterManager::judgeFunctionWrites(SingleDataAccessEntry& record, ZEBPDF
         const auto values = prepared.find({command.number, command.extension});
         if (values == prepared.end())
             continue;
-        for (const auto& variable : values->second.given)
+        for (const auto& variable : values->second.given) {
             given->DtmVariables()->Add(variable);
+            // The client's value is work of the session, though the data set takes the answer's.
+            if (variable)
+                ParameterListManager()->NoteEntered(variable->name());
+        }
     }
     if (writes.empty())
         return true;

@@ -275,6 +275,9 @@ TEST_F(SingleDataAccessOnline, AWrittenTextIsAnsweredAndHeldAsTheDeviceHoldsIt) 
         EXPECT_EQ(items->Item(1)->Value()->StringData()->text(), c.text);
         EXPECT_EQ(offline(m_main)->OriginOf("DS_NAME").kind, ValueOrigin::Read);
         EXPECT_EQ(com::CStr(offline(m_main)->GetValueByName("DS_NAME")), c.text);
+        // Held as the device answered, and still the client's work for the store.
+        const auto readHere = offline(m_main)->DeviceReadNames();
+        EXPECT_EQ(std::count(readHere.begin(), readHere.end(), "DS_NAME"), 0);
         EXPECT_EQ(xml::hexEncode(device().profile().settings.name), std::string(c.sent).substr(5));
     }
 }

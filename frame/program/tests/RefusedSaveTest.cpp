@@ -124,4 +124,43 @@ TEST(RefusedSave, ARunThatOnlyLooksAtAProjectThatCannotBeWrittenEndsWell) {
     }
 }
 
+// A value the user writes to the device from a page (page 102's OK, page 112's Write) comes back
+// into the data set with the device's answer, as read: it is the user's work all the same, so on a
+// full disk its save is refused by name and the run fails.
+TEST(RefusedSave, AValueAPageWroteToTheDeviceIsWorkTheRunFailsToKeep) {
+    os::testing::TempFolder serviceEntries;
+    os::testing::EnvironmentScope serviceEntriesPath{"ServiceEntriesPath", serviceEntries.path().string()};
+    struct Case {
+        int functionId;
+        std::vector<std::pair<const char*, const char*>> steps;
+        const char* notKept;
+    };
+    const Case cases[] = {
+        {102, {{"type", "txtMessage=TYPED ON 102"}, {"press", "OK"}}, "MESSAGE = \"TYPED ON 102\""},
+        {112, {{"cell", "VariableTable:9:6=2.5"}, {"tick", "DAMP_VALUE"}, {"press", "Write"}}, "DAMP_VALUE = 2.5"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.functionId);
+        const frame::HostJob job = keptProject("written" + std::to_string(++index));
+        os::WriteFaults::failEvery(os::WriteFaults::Step::Write, ENOSPC);
+        std::ostringstream out;
+        frame::HostSession session(job, out);
+        frame::PageJob page;
+        page.functionId = c.functionId;
+        std::string error;
+        for (const auto& [kind, text] : c.steps)
+            page.steps.push_back(*frame::PageStep::parse(kind, text, error));
+        testing::internal::CaptureStdout();
+        const auto outcome = frame::PageView(session, page).run();
+        testing::internal::GetCapturedStdout();
+        os::WriteFaults::clear();
+
+        EXPECT_EQ(outcome, frame::PageView::Outcome::Failed) << out.str();
+        const auto refusals = refusalsIn(out.str());
+        ASSERT_EQ(refusals.size(), 1u) << out.str();
+        EXPECT_NE(refusals.front().find(std::string("Not kept: ") + c.notKept), std::string::npos) << refusals.front();
+    }
+}
+
 } // namespace
