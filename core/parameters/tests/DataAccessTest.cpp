@@ -25,6 +25,7 @@
 #include "fdt/CommunicationError.h"
 #include "fdt/VariablesConverter.h"
 
+#include <algorithm>
 #include <map>
 
 namespace PandevDtm::test {
@@ -386,6 +387,11 @@ TEST_F(DataAccess, AFunctionTakesItsRequestValuesFromItsDocumentOrElseFromTheCli
     ASSERT_TRUE(m_manager->ExecuteFunction(reference, "F4", functionDocument({{89, 0, {date, time}, "Set clock"}})));
     EXPECT_EQ(m_manager->CommandsForRequest(*pending("F4")).commands.size(), 1u);
     EXPECT_EQ(page->asked.size(), gets) << "every value supplied";
+
+    // The values given for the device are work of the session, though its answer gives them back.
+    const auto readHere = m_list->DeviceReadNames();
+    for (const char* name : {"CURRENT_DATE", "CURRENT_TIME_OF_DAY"})
+        EXPECT_EQ(std::find(readHere.begin(), readHere.end(), name), readHere.end()) << name;
 }
 
 TEST_F(DataAccess, ARequestWithoutCommandsEndsAtOnce) {

@@ -14,6 +14,7 @@
 #include "support/TestContainer.h"
 #include "xml/HexBinary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
