@@ -1,6 +1,7 @@
 // The offline configuration page through the stand-in frame: who may edit, Apply and OK into the
 // data set, the lock held by another client, and the page as a user first sees it.
 #include "PageSession.h"
+#include "TypedBoxes.h"
 
 #include "PandevControls/ConControl/ConControl.h"
 #include "PandevControls/ConfiControl/ConfiControl.h"
@@ -148,43 +149,11 @@ TEST_F(ConfiControlTest, ATypedBoxKeepsWhatWasTypedWhenTheFrameChangesItsOwnValu
     const auto page = open(engineer);
     ASSERT_TRUE(page) << engineer.out.str();
     auto& form = *page->conControl;
-    const struct {
-        std::shared_ptr<ui::TextBox> box;
-        const char* name;
-        const char* typed;
-        const char* frames;
-    } rows[] = {
-        {form.txtMessage, "MESSAGE", "TYPED_B", "FRAME MSG"},
-        // Typed last: it keeps the focus, unmarked until the focus leaves it.
-        {form.txtLongTag, "LONG_TAG", "TYPED LONG TAG", "FRAME LONG TAG"},
-    };
-    for (const auto& row : rows) {
-        row.box->setText("");
-        ASSERT_TRUE(ui::UserInput::type(*row.box, row.typed));
-    }
-    ASSERT_FALSE(HasChangeMark(*form.txtLongTag));
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        ASSERT_TRUE(engineer.frame->SetParameterText(kTag, row.name, row.frames)) << engineer.out.str();
-        EXPECT_EQ(com::CStr(engineer.parameters()->GetParameterValue(row.name).held()), row.frames);
-        EXPECT_EQ(row.box->text(), row.typed);
-    }
-    EXPECT_TRUE(HasChangeMark(*form.txtMessage));
-
-    ASSERT_TRUE(ui::UserInput::focus(*form.txtDescriptor));
-    EXPECT_TRUE(HasChangeMark(*form.txtLongTag));
-    ASSERT_TRUE(engineer.frame->SetParameterText(kTag, "DESCRIPTOR", "FRAME DESC")) << engineer.out.str();
-    EXPECT_EQ(form.txtDescriptor->text(), "FRAME DESC") << "the focused box nobody typed into";
-    EXPECT_FALSE(HasChangeMark(*form.txtDescriptor));
+    std::vector<TypedBox> rows;
+    ASSERT_NO_FATAL_FAILURE(typeAndLetTheFrameChangeThem(engineer, form, rows));
 
     press(*page, ui::ButtonControl::Button::Apply);
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(com::CStr(engineer.parameters()->GetParameterValue(row.name).held()), row.typed);
-        EXPECT_EQ(row.box->text(), row.typed);
-        EXPECT_FALSE(HasChangeMark(*row.box)) << "applied";
-    }
-    EXPECT_EQ(com::CStr(engineer.parameters()->GetParameterValue("DESCRIPTOR").held()), "FRAME DESC");
+    expectTypedBoxesApplied(engineer, rows);
 }
 
 // The offline Apply writes every field into the data set: a code a list cannot show as a table

@@ -2,6 +2,7 @@
 // and its end, the device commands and their questions, the lock held by another client, and
 // the layout by HART revision.
 #include "PageSession.h"
+#include "TypedBoxes.h"
 
 #include "PandevControls/CmdControl/CmdControl.h"
 #include "PandevControls/ConControl/ConControl.h"
@@ -165,34 +166,8 @@ TEST_F(ParaControlTest, ATypedBoxKeepsWhatWasTypedWhenTheFrameChangesItsOwnValue
     ASSERT_TRUE(page) << engineer.out.str();
     settle();
     auto& form = *page->conControl;
-    const struct {
-        std::shared_ptr<ui::TextBox> box;
-        const char* name;
-        const char* typed;
-        const char* frames;
-    } rows[] = {
-        {form.txtMessage, "MESSAGE", "TYPED_B", "FRAME MSG"},
-        // Typed last: it keeps the focus, unmarked until the focus leaves it.
-        {form.txtLongTag, "LONG_TAG", "TYPED LONG TAG", "FRAME LONG TAG"},
-    };
-    for (const auto& row : rows) {
-        row.box->setText("");
-        ASSERT_TRUE(ui::UserInput::type(*row.box, row.typed));
-    }
-    ASSERT_FALSE(HasChangeMark(*form.txtLongTag));
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        ASSERT_TRUE(engineer.frame->SetParameterText(kTag, row.name, row.frames)) << engineer.out.str();
-        EXPECT_EQ(com::CStr(engineer.parameters()->GetParameterValue(row.name).held()), row.frames);
-        EXPECT_EQ(row.box->text(), row.typed);
-    }
-    EXPECT_TRUE(HasChangeMark(*form.txtMessage));
-
-    ASSERT_TRUE(ui::UserInput::focus(*form.txtDescriptor));
-    EXPECT_TRUE(HasChangeMark(*form.txtLongTag));
-    ASSERT_TRUE(engineer.frame->SetParameterText(kTag, "DESCRIPTOR", "FRAME DESC")) << engineer.out.str();
-    EXPECT_EQ(form.txtDescriptor->text(), "FRAME DESC") << "the focused box nobody typed into";
-    EXPECT_FALSE(HasChangeMark(*form.txtDescriptor));
+    std::vector<TypedBox> rows;
+    ASSERT_NO_FATAL_FAILURE(typeAndLetTheFrameChangeThem(engineer, form, rows));
 
     const size_t before = engineer.channel->record().size();
     press(*page, Button::Apply);
@@ -201,13 +176,7 @@ TEST_F(ParaControlTest, ATypedBoxKeepsWhatWasTypedWhenTheFrameChangesItsOwnValue
     for (const int command : {17, 22})
         EXPECT_NE(std::find(sent.begin(), sent.end(), command), sent.end()) << ::testing::PrintToString(sent);
     EXPECT_EQ(std::find(sent.begin(), sent.end(), 18), sent.end()) << "the descriptor was no change";
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(com::CStr(engineer.parameters()->GetParameterValue(row.name).held()), row.typed);
-        EXPECT_EQ(row.box->text(), row.typed);
-        EXPECT_FALSE(HasChangeMark(*row.box)) << "applied";
-    }
-    EXPECT_EQ(com::CStr(engineer.parameters()->GetParameterValue("DESCRIPTOR").held()), "FRAME DESC");
+    expectTypedBoxesApplied(engineer, rows);
 }
 
 // A refused write leaves the data set as it was.
