@@ -1,12 +1,15 @@
 #include "os/FileReplacement.h"
 
 #include "os/CheckedFolder.h"
+#include "os/InterruptionCheck.h"
+#include "os/MessageLoop.h"
 #include "os/ReplacedFiles.h"
 #include "os/StaleTemporaries.h"
 #include "os/WriteFaults.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -26,6 +29,8 @@ namespace {
 
 constexpr std::size_t kBlock = 64 * 1024;
 constexpr int kNameAttempts = 100;
+// The pause between two tries of a lock another program holds.
+constexpr int64_t kHeldPauseMs = 10;
 // The longest name of a folder entry, in bytes (NAME_MAX).
 constexpr std::size_t kLongestName = 255;
 
@@ -327,6 +332,27 @@ bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 // name still names the locked file: one renamed over it between the open and the lock is locked
 // in its turn. locked: the locked file as it is, its content now fixed for every writer that
 // keeps to the lock.
+// Takes the file's exclusive lock. Another program's save holds it for its write, flush and
+// rename: that is waited out, for a bounded while on the thread's clock; a holder that keeps it
+// longer is refused (EWOULDBLOCK). The wait runs none of the loop's calls (its caller is in the
+// middle of a write), and makes the program's check for a signal between tries.
+std::error_code waitForLock(int fd) {
+    auto& loop = MessageLoop::current();
+    const int64_t start = loop.clock()->nowMs();
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return {};
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return systemError(errno);
+        if (loop.clock()->nowMs() - start >= kHeldWaitMilliseconds)
+            return systemError(EWOULDBLOCK);
+        InterruptionCheck::run();
+        loop.sleep(kHeldPauseMs, false);
+    }
+}
+
 std::error_code lockOld(int folder, const std::string& name, bool regularOnly, Descriptor& lock, struct stat& locked) {
     // A file that is to stay a regular file is opened as one: a link put at the name meanwhile is
     // not followed, a pipe not waited on.
@@ -344,8 +370,8 @@ std::error_code lockOld(int folder, const std::string& name, bool regularOnly, D
         if (fd < 0)
             return systemError(errno);
         lock.reset(fd);
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-            return systemError(errno == EWOULDBLOCK ? EWOULDBLOCK : errno);
+        if (auto failure = waitForLock(fd))
+            return failure;
         struct stat named {};
         if (::fstat(fd, &locked) != 0)
             return systemError(errno);

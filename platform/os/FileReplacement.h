@@ -19,6 +19,7 @@
 
 #include "os/FileIdentity.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -28,10 +29,15 @@
 
 namespace os {
 
+// How long a write with refuseHeld waits for the old file's lock another holder keeps (another
+// program's save of it) before it refuses; the wait counts on the thread's clock and makes the
+// program's check for a signal (os/InterruptionCheck.h) between tries.
+constexpr int64_t kHeldWaitMilliseconds = 2000;
+
 struct FileReplacement {
     // Refuse a file that a KeptFile (os/KeptFile.h) holds, in this process or another: the old
     // file's exclusive lock is held from before the temporary is made until after the rename,
-    // and a refusal answers errc::operation_would_block.
+    // and a refusal answers errc::operation_would_block once kHeldWaitMilliseconds passed.
     bool refuseHeld = false;
     // The permissions of the new file; the old file's (or those of a new file) when not given.
     std::optional<std::filesystem::perms> permissions{};

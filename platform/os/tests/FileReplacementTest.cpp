@@ -2,7 +2,9 @@
 
 #include "com/Error.h"
 #include "os/Files.h"
+#include "os/InterruptionCheck.h"
 #include "os/KeptFile.h"
+#include "os/MessageLoop.h"
 #include "os/ReplacedFiles.h"
 #include "os/SharedFiles.h"
 #include "os/StaleTemporaries.h"
@@ -174,6 +176,55 @@ TEST(FileReplacement, AKeptFileStillRefusesTheSharedWriterAndIsTakenAgainAfterAW
     const os::KeptFile again(file);
     EXPECT_EQ(again.readAll(), "new");
     EXPECT_EQ(com::trap([&] { os::writeSharedFile(file, "newer"); })->number(), com::err::PermissionDenied);
+}
+
+// Another program's save holds the old file's lock for its write, flush and rename: a save that
+// meets it waits for it on the thread's clock, running no call of the loop but the program's check
+// for a signal between tries, and writes once it is let go; a holder that keeps it past the bound
+// refuses the save, the old file untouched.
+TEST(FileReplacement, AHeldFileIsWaitedForOnTheClockUntilLetGoOrTheBound) {
+    const struct {
+        const char* name;
+        std::optional<int64_t> letGoAfterMs; // nothing: never
+    } cases[] = {{"let go after a second", 1000}, {"never let go", std::nullopt}};
+    auto& loop = testenv::loop();
+    const fs::path folder = testenv::folder().path() / "held";
+    fs::create_directories(folder);
+    const fs::path file = folder / "a_dgn.xml";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        os::writeFile(file, "old");
+        auto holder = std::make_optional<os::KeptFile>(file);
+        const int64_t start = loop.clock()->nowMs();
+        int checks = 0;
+        // The check between tries stands for the program's; here it also lets the holder go.
+        os::InterruptionCheck::install([&] {
+            ++checks;
+            if (c.letGoAfterMs && holder && loop.clock()->nowMs() - start >= *c.letGoAfterMs)
+                holder.reset();
+        });
+        bool ranMeanwhile = false;
+        const os::PostId queued = loop.post(500, [&ranMeanwhile] { ranMeanwhile = true; });
+        const auto failure = os::replaceFile(file, "new", {.refuseHeld = true, .regularOnly = true});
+        const int64_t waited = loop.clock()->nowMs() - start;
+        os::InterruptionCheck::install({});
+        loop.cancel(queued);
+        holder.reset();
+        EXPECT_FALSE(ranMeanwhile) << "the wait ran a queued call in the middle of the write";
+        EXPECT_GT(checks, 0);
+        if (c.letGoAfterMs) {
+            EXPECT_FALSE(failure) << failure.message();
+            EXPECT_GE(waited, *c.letGoAfterMs);
+            EXPECT_LT(waited, *c.letGoAfterMs + 100);
+            EXPECT_EQ(os::readFile(file), "new");
+        } else {
+            EXPECT_EQ(failure, std::errc::operation_would_block);
+            EXPECT_GE(waited, os::kHeldWaitMilliseconds);
+            EXPECT_LT(waited, os::kHeldWaitMilliseconds + 100);
+            EXPECT_EQ(os::readFile(file), "old");
+        }
+        EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"a_dgn.xml"});
+    }
 }
 
 // A link is written through only where no one but the user may change the folder. Anywhere else
