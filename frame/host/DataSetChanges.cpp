@@ -39,6 +39,8 @@ std::string shortened(const std::string& line) {
 
 } // namespace
 
+bool DataSetChanges::isDocument(std::string_view parameters) { return linesOf(parameters).has_value(); }
+
 std::vector<std::string> DataSetChanges::changed(std::string_view before, std::string_view after) {
     const auto earlier = linesOf(before);
     const auto later = linesOf(after);
@@ -79,7 +81,8 @@ std::unordered_map<std::string_view, std::string_view> recordEntries(std::string
 }
 
 // Whether the record `mine` holds every entry `theirs` changed since `before`; the entries of
-// values the device gave are nobody's change.
+// values the device gave are nobody's change, and so are those of values the stored data set does
+// not hold (a process value, a status): a DTM that opens the file drops them.
 bool recordHoldsChanges(std::string_view before, std::string_view theirs, std::string_view mine,
                         const std::function<bool(std::string_view)>& given) {
     const auto was = recordEntries(before);
@@ -125,6 +128,9 @@ bool holdsChangesOf(const std::vector<std::string>& earlier, const std::vector<s
             return true;
         const auto before = was.find(name);
         const auto after = changedTo.find(name);
+        // The entry of a value neither data set holds is of no value stored.
+        if (before == was.end() && after == changedTo.end())
+            return true;
         return before != was.end() && after != changedTo.end() && before->second == after->second;
     };
     std::unordered_set<std::string_view> inOther;

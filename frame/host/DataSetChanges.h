@@ -26,6 +26,8 @@ public:
     // The names of the values the device gave.
     using DeviceGiven = std::set<std::string, std::less<>>;
 
+    // Whether the text is a parameter document, whose changes can be told.
+    static bool isDocument(std::string_view parameters);
     // Nothing when either text is no parameter document: then no change can be told.
     static std::vector<std::string> changed(std::string_view before, std::string_view after);
     // The changes joined by ", "; empty when there are none.

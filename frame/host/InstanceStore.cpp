@@ -130,14 +130,14 @@ std::string InstanceStore::save(std::string_view systemTag, const std::string& p
     // A data set that holds every change the other program made (a client of the same project
     // passes its changes on) loses none of its work when written over it.
     std::optional<Seen> now;
-    if (failure == std::errc::operation_canceled) {
+    if (othersFile) {
         com::resumeNext([&] {
             os::FileIdentity identity;
             std::string bytes = os::readFile(file, identity);
             now = Seen{identity, std::move(bytes)};
         });
     }
-    if (now && holdsChangesOf(file, seen, *now, bag, deviceGiven)) {
+    if (now && failure == std::errc::operation_canceled && holdsChangesOf(file, seen, *now, bag, deviceGiven)) {
         std::error_code overFailure;
         const auto over = writeInFolder(
             file, text, [&](const std::optional<os::FileIdentity>& current) { return current == now->identity; },
@@ -148,9 +148,32 @@ std::string InstanceStore::save(std::string_view systemTag, const std::string& p
         }
     }
     // Any other refusal is said with its cause, and what is lost by name: the values the user gave
-    // since this program read the file, and that the file does not hold now.
-    com::raise(refusalNumber(failure), kInstanceStoreSource,
-               refusalText(file, failure) + unkeptText(file, seen, now ? now->text : std::string(), bag, given));
+    // since this program read the file, and that the file does not hold now. Another program's
+    // file that holds every one of them keeps nothing of this save's from the user: no refusal.
+    const std::string unkept = unkeptText(file, seen, now ? now->text : std::string(), bag, given);
+    if (othersFile && now && unkept.empty() && toldWhole(file, seen, *now, bag))
+        return {};
+    com::raise(refusalNumber(failure), kInstanceStoreSource, refusalText(file, failure) + unkept);
+}
+
+bool InstanceStore::toldWhole(const std::filesystem::path& file, const Seen& seen, const Seen& now,
+                              const plinth::PropertyBag& bag) {
+    plinth::PropertyBag read;
+    plinth::PropertyBag current;
+    if (com::trap([&] {
+            if (!seen.text.empty())
+                read = bagOf(file, seen.text);
+            current = bagOf(file, now.text);
+        }))
+        return false;
+    for (const auto& [name, mine] : bag.Properties()) {
+        const std::string theirs = current.ReadProperty(name);
+        if (mine == theirs || mine == read.ReadProperty(name))
+            continue;
+        if (!DataSetChanges::isDocument(mine) || !DataSetChanges::isDocument(theirs))
+            return false;
+    }
+    return true;
 }
 
 bool InstanceStore::holdsWork(const std::filesystem::path& file, const Seen& seen, const plinth::PropertyBag& bag,

@@ -100,6 +100,10 @@ private:
     // of a data set a user gave that the file does not hold now; empty when nothing can be told.
     static std::string unkeptText(const std::filesystem::path& file, const Seen& seen, const std::string& now,
                                   const plinth::PropertyBag& bag, const DataSetChanges::DeviceGiven& deviceGiven);
+    // Whether every property of the bag that differs from the file as read and as it is now is a
+    // data set whose changes can be told: only then does an empty unkeptText mean nothing is lost.
+    static bool toldWhole(const std::filesystem::path& file, const Seen& seen, const Seen& now,
+                          const plinth::PropertyBag& bag);
     // Whether the bag holds more than the file as this store read it but the device's values.
     static bool holdsWork(const std::filesystem::path& file, const Seen& seen, const plinth::PropertyBag& bag,
                           const DataSetChanges::DeviceGiven& deviceGiven);

@@ -252,10 +252,14 @@ struct Instance {
     const char* comment = "as read";
     const char* counterType = "4"; // the record's entry of the counter, as it was read
     const char* message = "AS READ";
+    const char* messageEntry = "r|10|24|MESSAGE";
+    // Entries of values the data set does not store (process values a read gave), as a DTM that
+    // read them records them.
+    const char* unstoredEntries = "";
 
     plinth::PropertyBag bag() const {
         const std::string record = std::string("o1;r|7|3|CURRENT_TIME_OF_DAY;r|") + counterType +
-                                   "|4|CONFIG_CHANGE_COUNTER;r|10|24|MESSAGE";
+                                   "|4|CONFIG_CHANGE_COUNTER;" + messageEntry + unstoredEntries;
         return bagOf(dataSetOf({{"CURRENT_TIME_OF_DAY", clock},
                                 {"CONFIG_CHANGE_COUNTER", counter},
                                 {"MESSAGE", message},
@@ -350,6 +354,38 @@ TEST(InstanceStoreTest, WhatTheDeviceGivesAtEveryReadIsNoWorkToKeepOrToRefuse) {
     }
 }
 
+// One run read the device (its record names the process values it read, which the data set does
+// not store) and saved; another opened the file, which drops those entries, and saved a message
+// entered there. The first, told the message, saves its comment: its record's entries of values
+// no data set holds are nobody's change, so the save holds the other's work and lands, again and
+// again.
+TEST(InstanceStoreTest, ARecordsEntriesOfValuesTheDataSetDoesNotHoldAreNoChange) {
+    const fs::path project = storedProject("unstored");
+    const frame::InstanceStore store(project);
+    const frame::InstanceStore other(project);
+    const char* processValues = ";r|4|4|PV;r|4|4|PV_CURR;r|9|1|EXT_FIELD_DEV_STATUS";
+    ASSERT_TRUE(store.load(kTag));
+    store.save(kTag, kProgId, Instance{.unstoredEntries = processValues}.bag(), kDeviceGiven);
+    ASSERT_TRUE(other.load(kTag));
+    other.save(kTag, kProgId, Instance{.message = "OTHERS", .messageEntry = "e|10|24|MESSAGE"}.bag(), kDeviceGiven);
+
+    const Instance mine{.comment = "mine", .message = "OTHERS", .messageEntry = "e|10|24|MESSAGE",
+                        .unstoredEntries = processValues};
+    EXPECT_FALSE(com::trap([&] { store.save(kTag, kProgId, mine.bag(), kDeviceGiven); }));
+    const auto held = frame::InstanceStore(project).load(kTag);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->ReadProperty("DtmDataSet"), mine.bag().ReadProperty("DtmDataSet"));
+
+    ASSERT_TRUE(other.load(kTag));
+    other.save(kTag, kProgId, Instance{.comment = "mine", .message = "OTHERS AGAIN", .messageEntry = "e|10|24|MESSAGE"}.bag(),
+               kDeviceGiven);
+    const Instance later{.comment = "mine again", .message = "OTHERS AGAIN", .messageEntry = "e|10|24|MESSAGE",
+                         .unstoredEntries = processValues};
+    EXPECT_FALSE(com::trap([&] { store.save(kTag, kProgId, later.bag(), kDeviceGiven); }));
+    EXPECT_EQ(frame::InstanceStore(project).load(kTag)->ReadProperty("DtmDataSet"),
+              later.bag().ReadProperty("DtmDataSet"));
+}
+
 // A project on media that cannot be written (read-only, full): a data set that holds only what
 // the device gives at every read refuses nothing; the store answers why it was not stored, for
 // the user to hear once, and the file stays. A comment entered there is refused, named alone.
@@ -395,4 +431,64 @@ TEST(InstanceStoreTest, AProjectThatCannotBeWrittenRefusesNoSaveOfTheDevicesValu
         EXPECT_EQ(written->description(), cause + " Not kept: MESSAGE = \"MINE\".");
         EXPECT_EQ(os::readFile(file), before);
     }
+}
+
+// A run held inside its save (the file's lock kept) while this one saves: this one waits out the
+// bound and is refused, naming the work it did not keep, as the file holds it now. A save that
+// would keep nothing new is no refusal: two runs that store the same data set into a project that
+// held none, and a save that meets a held file already holding its work.
+TEST(InstanceStoreTest, ARefusalAlwaysNamesWhatWasNotKeptAndASaveOfNothingNewIsNone) {
+    const fs::path project = storedProject("refusals");
+    const frame::InstanceStore store(project);
+    ASSERT_TRUE(store.load(kTag));
+    const Instance mine{.comment = "mine"};
+    {
+        const os::KeptFile held(store.fileOf(kTag));
+        const auto failure = com::trap([&] { store.save(kTag, kProgId, mine.bag(), kDeviceGiven); });
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->description(), "The file " + store.fileOf(kTag).string() +
+                                              " is held by another program; it was not overwritten. Not kept: "
+                                              "ZEB_COMMENT = \"mine\".");
+    }
+    const frame::InstanceStore other(project);
+    ASSERT_TRUE(other.load(kTag));
+    other.save(kTag, kProgId, mine.bag(), kDeviceGiven);
+    {
+        const os::KeptFile held(store.fileOf(kTag));
+        std::string notStored = "unset";
+        EXPECT_FALSE(com::trap([&] { notStored = store.save(kTag, kProgId, mine.bag(), kDeviceGiven); }));
+        EXPECT_EQ(notStored, "") << "the file holds the comment";
+    }
+
+    const fs::path fresh = testenv::folder().path() / "fresh";
+    const frame::InstanceStore first(fresh);
+    const frame::InstanceStore second(fresh);
+    EXPECT_FALSE(first.load(kTag));
+    EXPECT_FALSE(second.load(kTag));
+    first.save(kTag, kProgId, mine.bag(), kDeviceGiven);
+    std::string notStored = "unset";
+    EXPECT_FALSE(com::trap([&] { notStored = second.save(kTag, kProgId, mine.bag(), kDeviceGiven); }));
+    EXPECT_EQ(notStored, "");
+    EXPECT_EQ(frame::InstanceStore(fresh).load(kTag)->ReadProperty("DtmDataSet"), mine.bag().ReadProperty("DtmDataSet"));
+}
+
+// A run that read the message from its device and left it so, and saves a comment over a file
+// where another run entered a message meanwhile: the message read here is no work of this run's,
+// but the other's entry is that run's, and is not written over.
+TEST(InstanceStoreTest, AValueReadHereNeverUndoesAnotherRunsEntryOfIt) {
+    const fs::path project = storedProject("readhere");
+    const frame::InstanceStore slow(project);
+    ASSERT_TRUE(slow.load(kTag));
+    const frame::InstanceStore other(project);
+    ASSERT_TRUE(other.load(kTag));
+    const Instance entered{.message = "OTHERS", .messageEntry = "e|10|24|MESSAGE"};
+    other.save(kTag, kProgId, entered.bag(), kDeviceGiven);
+
+    const auto failure =
+        com::trap([&] { slow.save(kTag, kProgId, Instance{.comment = "mine"}.bag(), kDeviceGiven, kReadHere); });
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->description().ends_with("it was not overwritten. Not kept: ZEB_COMMENT = \"mine\"."))
+        << failure->description();
+    EXPECT_EQ(frame::InstanceStore(project).load(kTag)->ReadProperty("DtmDataSet"),
+              entered.bag().ReadProperty("DtmDataSet"));
 }
