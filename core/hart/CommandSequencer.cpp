@@ -23,6 +23,7 @@ namespace PandevDtm {
 namespace {
 
 constexpr std::string_view kCommandSequencerClassName = "CommandSequencer";
+constexpr int16_t kClosingCommand = 38;
 
 // The first variable of the list with exactly that name (case counts).
 std::shared_ptr<fdt::DtmVariable> variableNamed(const fdt::VariableList& variables, const std::string& name) {
@@ -100,6 +101,13 @@ std::shared_ptr<OnlineRequestEntry> CommandSequencer::GetNextRequest(const std::
         m_requests->Remove(1);
         const bool opensAction = request && (request->entryPoint() == PandevCommand::fdt_first ||
                                              request->entryPoint() == PandevCommand::fdt_only);
+        if (request && request->readBack() && !owedReadBack(*request)) {
+            TraceAlways("CommandSequencer --> read-back of command " + std::to_string(request->commandNumber()) +
+                        " left out: nothing the write moved is owed it");
+            if (request->entryPoint() == PandevCommand::fdt_last || request->entryPoint() == PandevCommand::fdt_only)
+                m_droppedEnds.push_back(std::move(request));
+            continue;
+        }
         if (IsValidRequest(request) && !RevisionLacks(request->commandNumber())) {
             m_unsentCommands.erase(request->confirmationId());
             return request;
@@ -155,6 +163,31 @@ void CommandSequencer::FlushRequestFor(int16_t confirmationId) {
     });
     m_unsentCommands.erase(confirmationId);
     detail::traceStep(kCommandSequencerClassName, "FlushRequestFor", " ended", id);
+}
+
+bool CommandSequencer::owedReadBack(const OnlineRequestEntry& request) const {
+    const auto account = m_accounts.find(request.confirmationId());
+    return account != m_accounts.end() && account->second.owesRead(request.commandNumber());
+}
+
+bool CommandSequencer::KeepOwedReadBacks(int32_t confirmationId) {
+    const auto ofAction = [&](const std::shared_ptr<OnlineRequestEntry>& request) {
+        return request && request->confirmationId() == confirmationId;
+    };
+    const auto owed = [&](const std::shared_ptr<OnlineRequestEntry>& request) {
+        return ofAction(request) && request->readBack() && owedReadBack(*request);
+    };
+    bool anyOwed = false;
+    for (const auto& request : *m_requests)
+        anyOwed = anyOwed || owed(request);
+    if (!anyOwed)
+        return false;
+    for (long position = m_requests->Count(); position >= 1; --position) {
+        const auto& request = m_requests->Item(position);
+        if (ofAction(request) && !owed(request) && request->commandNumber() != kClosingCommand)
+            m_requests->Remove(position);
+    }
+    return true;
 }
 
 void CommandSequencer::FlushAllRequests() {

@@ -95,9 +95,9 @@ public:
     bool IsValidRequest(const std::shared_ptr<OnlineRequestEntry>& request) const;
     // True when the revision of the device the offline list describes lacks the command.
     bool RevisionLacks(int16_t commandNumber) const;
-    // Takes requests from the head until one may be sent: a command the device's revision lacks
-    // and a command without definition are dropped (their place in the action passes to no other
-    // request). Nothing when the queue runs empty.
+    // Takes requests from the head until one may be sent: a command the device's revision lacks,
+    // a command without definition and a read-back its write does not owe are dropped (their
+    // place in the action passes to no other request). Nothing when the queue runs empty.
     std::shared_ptr<OnlineRequestEntry> GetNextRequest(const std::string& communicationReference);
     // The dropped requests that would have ended their action with their answer, oldest first,
     // and for an action whose list queued nothing at all (every command left out) a request of
@@ -110,6 +110,10 @@ public:
     void AddRequest(const std::shared_ptr<OnlineRequestEntry>& request);
     // Removes the requests of the action, and the end kept for it; the others keep their order.
     void FlushRequestFor(int16_t confirmationId);
+    // A write that stopped at a failed command: its queued writes are removed, the read-backs its
+    // account owes and its closing 38 stay, so that the data set learns what the writes the
+    // device took moved. False (nothing removed) when no read-back is owed.
+    bool KeepOwedReadBacks(int32_t confirmationId);
     void FlushAllRequests();
     // A new collection of the queued requests without definition, in queue order.
     std::shared_ptr<RequestCollection> GetInvalidRequests() const;
@@ -174,8 +178,8 @@ public:
     GenericCommandManager::CommandList UploadCommands() const;
     void BuildDownloadCommands(const std::string& communicationReference);
     void BuildUploadForCompareCommands(const std::string& communicationReference);
-    // The write commands of the variables of the document (a text in the variant), each 35, 44
-    // and 47 followed by its read-back, then 38. A document that does not load queues nothing.
+    // The write commands of the variables of the document (a text in the variant), the reads of
+    // what they may move, then 38. A document that does not load queues nothing.
     void BuildWriteConfigurationCommands(const std::string& communicationReference, const com::Variant& vars);
     // Command 0 under a new invoke id, then 9, the cyclic 3 and 8, each an action of its own
     // under the given invoke id.
@@ -202,6 +206,8 @@ private:
         bool generateErrorMessage = false;
         bool confirmation = true;
         int32_t confirmationId = 0;
+        // A read that goes out only when the write's account owes it.
+        bool readBack = false;
     };
 
     // A missing object raises 91, as a call on nothing would.
@@ -259,9 +265,9 @@ private:
     // unless it is to be set) taken out.
     void queueDataSetList(const std::string& communicationReference, const GenericCommandManager::CommandList& fixed,
                           const ActionRequests& action);
-    // A download's writes of commands that move other values in the device (44, 35) are followed,
-    // before the closing 38, by the reads of what they may have moved, so that the data set holds
-    // what the device holds when the download ends.
+    // A write's commands that move other values in the device (44, 35) are followed, before the
+    // closing 38, by the reads of what they may have moved, so that the data set holds what the
+    // device holds when the write ends; each goes out only when the write's account owes it.
     void withReadBacks(GenericCommandManager::CommandList& written) const;
     // The first and last of the requests queued after the first queuedBefore are marked first
     // and last; a single one only.
@@ -273,6 +279,8 @@ private:
     std::shared_ptr<fdt::VariablesDocument> loadVariables(const com::Variant& vars) const;
     // The head of the queue becomes first and the tail last; a single request becomes only.
     void fixUpEnds();
+    // Whether the account of the request's write owes its read.
+    bool owedReadBack(const OnlineRequestEntry& request) const;
 
     std::shared_ptr<RequestCollection> m_requests = std::make_shared<RequestCollection>();
     std::shared_ptr<plinth::InvokeIdGenerator> m_invokeIdGenerator;

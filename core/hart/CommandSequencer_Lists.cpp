@@ -5,6 +5,7 @@
 #include "core/dtm/Trace.h"
 #include "core/hart/CommandGenerator.h"
 #include "core/hart/detail/CommandKey.h"
+#include "core/hart/WriteMoves.h"
 #include "core/hart/detail/TraceStep.h"
 
 #include "com/Conversions.h"
@@ -59,43 +60,29 @@ const CommandList& fixedDownloadList() {
     return list;
 }
 
-// The commands that move values other commands write (44 moves the range units, and the sensor
-// limits' units, with the PV units), with the commands that write what they move.
-struct Mover {
-    int16_t command;
-    std::vector<int16_t> movesWhatWrites;
-    // The reads that bring back what it (or the device's adjustment of what it wrote) may have moved.
-    std::vector<int16_t> readBacks;
-};
-constexpr int16_t kWritePvUnits = 44;
-constexpr int16_t kWriteRange = 35;
-const std::vector<Mover>& movers() {
-    static const std::vector<Mover> list = {{kWritePvUnits, {kWriteRange}, {14, 15}}, {kWriteRange, {}, {15}}};
-    return list;
-}
-
-bool isReadBack(int16_t command) {
-    return std::any_of(movers().begin(), movers().end(), [command](const Mover& mover) {
-        return std::find(mover.readBacks.begin(), mover.readBacks.end(), command) != mover.readBacks.end();
-    });
-}
-
 // A mover goes before the first command that writes what it moves, the others keep their order:
 // no write undoes another.
 CommandList moversFirst(CommandList commands) {
-    for (const Mover& mover : movers()) {
-        const auto at = std::find_if(commands.begin(), commands.end(),
-                                     [&](const auto& command) { return command.number == mover.command; });
-        if (at == commands.end())
+    for (size_t position = 0; position < commands.size(); ++position) {
+        const int16_t mover = commands[position].number;
+        if (WriteMoves::of(mover).empty())
             continue;
-        const auto first = std::find_if(commands.begin(), at, [&](const auto& command) {
-            return std::find(mover.movesWhatWrites.begin(), mover.movesWhatWrites.end(), command.number) !=
-                   mover.movesWhatWrites.end();
+        const auto at = commands.begin() + static_cast<std::ptrdiff_t>(position);
+        const auto first = std::find_if(commands.begin(), at, [mover](const auto& command) {
+            return WriteMoves::undoes(mover, command.number);
         });
         if (first != at)
             std::rotate(first, at, at + 1);
     }
     return commands;
+}
+
+std::vector<int16_t> numbersOf(const CommandList& commands) {
+    std::vector<int16_t> numbers;
+    numbers.reserve(commands.size());
+    for (const auto& command : commands)
+        numbers.push_back(command.number);
+    return numbers;
 }
 
 const CommandList& fixedCompareList() {
@@ -110,16 +97,6 @@ PandevCommand::Fdt_entryPoint entryPointAt(size_t position, size_t count) {
     if (position == 0)
         return fdt_first;
     return position + 1 == count ? fdt_last : fdt_intermediate;
-}
-
-// The command that reads back what the command wrote; 0 when none follows it.
-int16_t readBackOf(int16_t command) {
-    switch (command) {
-    case 35: return 14;
-    case 44:
-    case 47: return 15;
-    default: return 0;
-    }
 }
 
 // 100 / (n + 2), halves to even.
@@ -158,8 +135,13 @@ GenericCommandManager::Command CommandSequencer::frameOf(const RequestSpec& spec
 void CommandSequencer::queue(const std::string& communicationReference, const RequestSpec& spec,
                              const std::shared_ptr<ParameterListManager>& parameterList,
                              const std::shared_ptr<fdt::VariableList>& variables, const std::string& invokeId) {
-    if (const auto frame = frameOf(spec))
-        BuildGenericCommand(communicationReference, frame, parameterList, variables, false, invokeId);
+    const auto frame = frameOf(spec);
+    if (!frame)
+        return;
+    const long before = m_requests->Count();
+    BuildGenericCommand(communicationReference, frame, parameterList, variables, false, invokeId);
+    if (spec.readBack && m_requests->Count() > before)
+        m_requests->Item(m_requests->Count())->readBack(true);
 }
 
 void CommandSequencer::markOwnEnds(long queuedBefore) {
@@ -239,12 +221,13 @@ void CommandSequencer::queueActionList(const std::string& communicationReference
     for (size_t position = 0; position < count; ++position) {
         const auto& command = list[position];
         // A download's read-backs report no step of their own: the list's steps are its writes.
-        const bool readBack = action.valuesOfDataSet && isReadBack(command.number);
+        const bool readBack = action.valuesOfDataSet && WriteMoves::isReadBack(command.number);
         const RequestSpec spec{.command = command,
                                .entryPoint = entryPointAt(position, count),
                                .progress = readBack ? 0 : std::min(step * static_cast<int32_t>(position + 2), kFullProgress),
                                .generateErrorMessage = action.generateErrorMessage,
-                               .confirmationId = action.confirmationId};
+                               .confirmationId = action.confirmationId,
+                               .readBack = readBack};
         const auto values = action.valuesOfDataSet ? variablesOf(byCommand, command) : nullptr;
         queue(communicationReference, spec, action.parameterList, values);
     }
@@ -265,18 +248,12 @@ void CommandSequencer::queueActionList(const std::string& communicationReference
 
 void CommandSequencer::withReadBacks(CommandList& written) const {
     CommandList reads;
-    for (const Mover& mover : movers()) {
-        if (std::none_of(written.begin(), written.end(), [&](const auto& command) { return command.number == mover.command; }))
-            continue;
-        for (const int16_t read : mover.readBacks)
-            if (!DeviceLacks(read) && !RevisionLacks(read) &&
-                std::none_of(reads.begin(), reads.end(), [&](const auto& command) { return command.number == read; }))
-                reads.push_back({read, "0"});
-    }
+    for (const int16_t read : WriteMoves::readsAfter(numbersOf(written)))
+        if (!DeviceLacks(read) && !RevisionLacks(read))
+            reads.push_back({read, "0"});
     if (reads.empty())
         return;
-    std::sort(reads.begin(), reads.end(), [](const auto& a, const auto& b) { return a.number < b.number; });
-    // Read before the closing 38, so that the reset of the flag is the download's last word.
+    // Read before the closing 38, so that the reset of the flag is the write's last word.
     const auto closing = std::find_if(written.begin(), written.end(),
                                       [](const auto& command) { return command.number == kCommandSequencerListsCommand38; });
     written.insert(closing, reads.begin(), reads.end());
@@ -400,28 +377,23 @@ void CommandSequencer::queueWriteList(const std::string& communicationReference,
         else
             refused->second = before;
     }
-    if (withReadBacks)
+    const size_t writes = commands.size();
+    if (withReadBacks) {
         commands.push_back({kCommandSequencerListsCommand38, "0"});
+        this->withReadBacks(commands);
+    }
     if (commands.empty())
         return;
-    const size_t count = commands.size();
-    for (size_t position = 0; position < count; ++position) {
+    for (size_t position = 0; position < commands.size(); ++position) {
         const auto& command = commands[position];
-        const auto* given = givenOf(command);
+        const auto* given = position < writes ? givenOf(command) : nullptr;
         const auto values = given ? givenByCommand.at(detail::commandKey(command.number, command.extension))
                                   : std::make_shared<fdt::VariableList>();
-        // A read-back the device or its revision lacks would fail a write the device took.
-        int16_t readBack = withReadBacks ? readBackOf(command.number) : int16_t{0};
-        if (readBack != 0 && (DeviceLacks(readBack) || RevisionLacks(readBack)))
-            readBack = 0;
-        RequestSpec spec{.command = command,
-                         .entryPoint = readBack != 0 ? fdt_intermediate : entryPointAt(position, count),
-                         .confirmationId = confirmationId};
-        queue(communicationReference, spec, m_parameterList, values);
-        if (readBack == 0)
-            continue;
-        spec.command = {readBack, "0"};
-        spec.entryPoint = fdt_intermediate;
+        // The ends are the queue's own, as fixUpEnds marks them: a request queued before opens the write.
+        const RequestSpec spec{.command = command,
+                               .entryPoint = fdt_intermediate,
+                               .confirmationId = confirmationId,
+                               .readBack = position >= writes && WriteMoves::isReadBack(command.number)};
         queue(communicationReference, spec, m_parameterList, values);
     }
     fixUpEnds();

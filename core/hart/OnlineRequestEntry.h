@@ -69,6 +69,10 @@ public:
     // once, after the last try, and names the tries.
     int32_t retries() const { return m_retries; }
     void retries(int32_t value) { m_retries = value; }
+    // A read that follows a write's commands to bring back what they may have moved: it goes out
+    // only when the write's account owes it.
+    bool readBack() const { return m_readBack; }
+    void readBack(bool value) { m_readBack = value; }
 
 private:
     std::string m_invokeId;
@@ -85,6 +89,7 @@ private:
     int16_t m_commandNumber = 0;
     std::string m_commandExtension;
     int32_t m_retries = 0;
+    bool m_readBack = false;
 };
 
 } // namespace PandevDtm

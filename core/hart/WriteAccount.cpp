@@ -1,5 +1,7 @@
 #include "core/hart/WriteAccount.h"
 
+#include "core/hart/WriteMoves.h"
+
 #include <algorithm>
 
 namespace PandevDtm {
@@ -74,6 +76,37 @@ void WriteAccount::refusedBeforeSending(int16_t command, std::string why) {
         value.fate = Fate::RefusedByRule;
         value.why = why;
     });
+}
+
+void WriteAccount::answered(int16_t command, bool mayHaveTaken, const std::vector<std::string>& carried) {
+    std::erase_if(m_owed, [&carried](const Owed& owed) {
+        return std::find(carried.begin(), carried.end(), owed.name) != carried.end();
+    });
+    if (!mayHaveTaken)
+        return;
+    // A command written with what the device held (the data set's value as read) moves nothing.
+    const bool changed = std::any_of(m_values.begin(), m_values.end(), [command](const Value& value) {
+        return value.command == command && value.entered;
+    });
+    if (WriteMoves::movesOnlyWhenChanged(command) && !changed)
+        return;
+    for (const auto& moved : WriteMoves::of(command)) {
+        const bool broughtBack = std::find(carried.begin(), carried.end(), moved.name) != carried.end();
+        const bool owedAlready = std::any_of(m_owed.begin(), m_owed.end(), [&moved](const Owed& owed) { return owed.name == moved.name; });
+        if (!broughtBack && !owedAlready)
+            m_owed.push_back({std::string(moved.name), moved.readBy, command});
+    }
+}
+
+bool WriteAccount::owesRead(int16_t read) const {
+    return std::any_of(m_owed.begin(), m_owed.end(), [read](const Owed& owed) { return owed.readBy == read; });
+}
+
+std::string WriteAccount::owedText() const {
+    std::string text;
+    for (const auto& owed : m_owed)
+        text += (text.empty() ? "" : ", ") + owed.name + " (command " + std::to_string(owed.readBy) + ")";
+    return text;
 }
 
 std::string WriteAccount::failureOf(int16_t command) const {

@@ -67,6 +67,25 @@ public:
     // Why the command failed, as the first value it carried says; empty when it carried none.
     std::string failureOf(int16_t command) const;
 
+    // --- what the write moved in the device besides what it wrote ---
+    struct Owed {
+        std::string name;
+        // The read that brings it back, and the write that moved it.
+        int16_t readBy = 0;
+        int16_t movedBy = 0;
+    };
+    // The device answered the command (any command of the write, its reads included), or may have
+    // taken it without a whole answer (mayHaveTaken); its answer carried the names given, none when
+    // it failed. What the command moves is owed a read-back unless the answer carried it; whatever
+    // an answer carries is owed no longer.
+    void answered(int16_t command, bool mayHaveTaken, const std::vector<std::string>& carried);
+    // Whether the read would bring back a value the write moved that no answer carried since.
+    bool owesRead(int16_t read) const;
+    // The values moved and not read back, in the order they were moved.
+    const std::vector<Owed>& owed() const { return m_owed; }
+    // "NAME (command 14)" of each value owed a read-back, joined by ", "; empty when none.
+    std::string owedText() const;
+
     // --- the end ---
     const std::vector<Value>& values() const { return m_values; }
     bool empty() const { return m_values.empty(); }
@@ -131,6 +150,7 @@ private:
     void settle(int16_t command, Change change);
 
     std::vector<Value> m_values;
+    std::vector<Owed> m_owed;
     int16_t m_stoppedAt = 0;
     int16_t m_firstFailed = 0;
 };

@@ -19,6 +19,7 @@ list(APPEND PANDEV_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/MethodEntry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OnlineRequestEntry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WriteAccount.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WriteMoves.cpp
   ${CMAKE_CURRENT_LIST_DIR}/detail/FieldCharacterSet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/detail/JoinKey.cpp
   ${CMAKE_CURRENT_LIST_DIR}/detail/RequestPacking.cpp

@@ -779,6 +779,9 @@ private:
     void failActionsForRelease();
     void tellCancelledDownloadFinished();
     void failDownloadEarly();
+    void stopDownload(const OnlineRequestEntry& request);
+    // "the device did not answer", or its last text on the failed command.
+    std::string failureWords();
     // An action ended at a failed request: its other queued requests go, and a silence is told
     // to the frame as no answer.
     void dropRequestsAfterSilence(const OnlineRequestEntry& request);
@@ -827,7 +830,12 @@ private:
     void endDownloadAtReadBack(int16_t command);
     std::string writeWarningsText(const OnlineRequestEntry& request, const std::vector<std::string>& warnings);
     void tellMovedValues();
+    void tellNotReadBack(const WriteAccount& account);
     std::vector<HeldBefore> m_downloadReadBacks;
+    // Why the running download's read-backs failed ("command 14: ..."), told at its end.
+    std::string m_readBackFailures;
+    // The write command the running download stopped at while its read-backs go out; 0 when none.
+    int16_t m_downloadStoppedAt = 0;
     // The ends of requests that could not be packed (a value that does not fit its field).
     void endUnpackedAction(int32_t action, const std::string& failure);
     bool endUnpackedRequests(int32_t action);
@@ -1140,6 +1148,8 @@ private:
     bool m_bActionHoldsLock = false;
     // The running download reads the device's identity before its list is built.
     bool m_bDownloadAwaitsRevision = false;
+    // The connection on which the device's identity (command 0) was last read; empty when none.
+    std::string m_identityReadOn;
     // The variables (case-folded names) that the requests of the running compare read.
     std::unordered_set<std::string> m_compareReads;
     // Commands an upload, download or compare skipped as not implemented, by confirmation id.

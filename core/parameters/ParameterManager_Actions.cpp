@@ -140,9 +140,14 @@ bool ParameterManager::endEmptyDownload() {
 }
 
 bool ParameterManager::queueDownloadList() {
-    // The identity is read into the data set first, also when another action told the revision
-    // already: a data set of another device or revision then holds this device's identity, and
-    // the list is built for its revision.
+    m_downloadStoppedAt = 0;
+    m_readBackFailures.clear();
+    // The list is built for the revision of the device the download speaks to: its identity is
+    // read first, unless it was read since this connection opened, which tells the revision.
+    if (!m_sCommunicationReference.empty() && m_identityReadOn == m_sCommunicationReference) {
+        buildDownloadList();
+        return endUnpackedDownload() || endEmptyDownload();
+    }
     m_bDownloadAwaitsRevision = true;
     // The download is not over once the identity is read: its list, queued next, ends it.
     const std::string frame = CommandGenerator()->GenericCommandFrameDocument(
@@ -192,6 +197,19 @@ void ParameterManager::noteDownloadReadBacks() {
             m_downloadReadBacks.push_back({name, held ? offline->GetValueByName(name) : com::Variant(), held});
         }
     }
+}
+
+// What the download's writes may have moved in the device and no answer brought back is named,
+// with why its read failed: the data set still holds it as read before.
+void ParameterManager::tellNotReadBack(const WriteAccount& account) {
+    const std::string failures = std::exchange(m_readBackFailures, {});
+    if (account.owed().empty() || !m_objUserMessageService)
+        return;
+    m_objUserMessageService->ShowWarning("The download could not read back what its writes may have changed in the "
+                                         "device: " +
+                                             account.owedText() + (failures.empty() ? "" : " (" + failures + ")") +
+                                             "; the data set holds what was read before.",
+                                         m_sSystemTag);
 }
 
 // What the device changed besides what the download wrote (the range units 44 moved, a value it

@@ -40,10 +40,13 @@ namespace {
 
 constexpr const char* kParameterManagerEvaluationClassName = "ParameterManager";
 constexpr int16_t kResetChangedFlagCommand = 38;
+constexpr int16_t kIdentityCommand = 0;
 constexpr int16_t kWirelessJoinCommand = 773;
 constexpr long kNotImplementedCode = 64;
 // Busy: the device could not take the command now.
 constexpr long kBusyCode = 32;
+// The closing 38 that the device left unanswered, beside the response codes of a refused one.
+constexpr long kResetUnanswered = -1;
 // The device's clock: set by 89, read by 90, held in two variables of the data set.
 constexpr int16_t kParameterManagerEvaluationSetClockCommand = 89;
 constexpr int16_t kReadClockCommand = 90;
@@ -152,6 +155,8 @@ void ParameterManager::evaluateTransaction(const std::shared_ptr<OnlineRequestEn
     const std::string command = std::to_string(commandNumber);
     if (accepted)
         noteClockAsRead(*request);
+    if (accepted && commandNumber == kIdentityCommand)
+        m_identityReadOn = m_sCommunicationReference;
     const bool tolerated = !accepted && !m_bWrongDevice && toleratedRefusal(*request);
     if (tolerated) {
         // The action goes on as if the command had been answered; its flag is as before.
@@ -228,8 +233,19 @@ void ParameterManager::evaluateTransaction(const std::shared_ptr<OnlineRequestEn
     // An earlier request of an upload or download that failed ends its action at once.
     if (request->confirmationId() == kUploadAction && !evaluator.UploadOK())
         failUploadEarly();
-    else if (request->confirmationId() == kDownloadAction && !evaluator.DownloadOK())
-        failDownloadEarly();
+    else if (request->confirmationId() == kDownloadAction && !evaluator.DownloadOK() && m_downloadStoppedAt == 0)
+        stopDownload(*request);
+}
+
+// A write the device refused or cut short stops the download; what the writes it answered before
+// may have moved in the device is read back before the download ends, then its closing 38.
+void ParameterManager::stopDownload(const OnlineRequestEntry& request) {
+    if (!m_bWrongDevice && CommandEvaluator()->LastAnswerStatus() &&
+        CommandSequencer()->KeepOwedReadBacks(kDownloadAction)) {
+        m_downloadStoppedAt = request.commandNumber();
+        return;
+    }
+    failDownloadEarly();
 }
 
 void ParameterManager::reportTexts(bool accepted, int16_t commandNumber,
@@ -284,21 +300,21 @@ void ParameterManager::setActionFlag(int32_t confirmationId, bool value) {
 
 // Refusals an upload, download or compare goes on after: a command of its fixed list that the
 // device does not implement (response code 64) is skipped and noted, so later lists leave it
-// out; an upload's closing 38 that the device refuses (write protection and the like) leaves
-// every value read. A command sent alone is no such case: it fails as any refusal does. Only the
-// device's own answer to this request refuses: no answer is a failure of the communication.
+// out; a download's read-back that fails takes nothing back, and the download goes on to its
+// closing 38; the closing 38 itself, refused, kept busy or left unanswered, leaves every value
+// read or written. A command sent alone is no such case: it fails as any refusal does.
 bool ParameterManager::toleratedRefusal(const OnlineRequestEntry& request) {
     const int32_t action = request.confirmationId();
     if (action == CommandSequencer::kWriteConfiguration)
         return toleratedFlagReset(request);
     if (action != kUploadAction && action != kDownloadAction && action != kUploadForCompareAction)
         return false;
-    const auto& answer = CommandEvaluator()->LastAnswerStatus();
-    if (!answer || answer->communication != 0)
-        return false;
-    const long code = answer->responseCode;
+    const auto evaluator = CommandEvaluator();
+    const auto& answer = evaluator->LastAnswerStatus();
+    // A failure the device may not repeat is not given up yet: the request goes out again.
+    const bool givenUp = !evaluator->LastResponseRepeatable() || m_iRetryCounter >= m_iMaxRetries;
     const int16_t command = request.commandNumber();
-    if (code == kNotImplementedCode) {
+    if (answer && answer->communication == 0 && answer->responseCode == kNotImplementedCode) {
         const std::string key = std::to_string(command);
         if (!m_colNotImplementedCommands->Exists(key))
             m_colNotImplementedCommands->Add(command, key);
@@ -307,28 +323,38 @@ bool ParameterManager::toleratedRefusal(const OnlineRequestEntry& request) {
             skipped.push_back(command);
         return true;
     }
-    // The closing 38 of an upload or download, refused or kept busy after every retry, leaves
-    // every value read or written: only the device's flag stays set.
-    const bool resetRefused = code == 7 || code == 9 || code == 16;
-    const bool busyForGood = code == kBusyCode && m_iRetryCounter >= m_iMaxRetries;
-    if (action != kUploadForCompareAction && command == kResetChangedFlagCommand && (resetRefused || busyForGood)) {
-        m_resetRefusedCode = code;
+    if (action == kDownloadAction && request.readBack() && givenUp) {
+        m_readBackFailures += (m_readBackFailures.empty() ? "" : "; ") + std::string("command ") +
+                              std::to_string(command) + ": " + failureWords();
+        return true;
+    }
+    if (action != kUploadForCompareAction && command == kResetChangedFlagCommand && givenUp) {
+        m_resetRefusedCode = answer && answer->communication == 0 ? answer->responseCode : kResetUnanswered;
         return true;
     }
     return false;
 }
 
-// The configuration write's closing 38 refused by the device: the values were written all the same;
-// the write ends done, with a note that the flag stayed set.
-bool ParameterManager::toleratedFlagReset(const OnlineRequestEntry& request) {
-    const auto& answer = CommandEvaluator()->LastAnswerStatus();
-    if (request.commandNumber() != kResetChangedFlagCommand || !answer || answer->communication != 0 ||
-        answer->responseCode == 0)
-        return false;
-    const auto texts = CommandEvaluator()->ResponseTexts();
+// The device's last word on the failed command, or that it gave none.
+std::string ParameterManager::failureWords() {
+    const auto evaluator = CommandEvaluator();
+    const auto& answer = evaluator->LastAnswerStatus();
+    if (!answer || answer->communication != 0)
+        return "the device did not answer";
+    const auto texts = evaluator->ResponseTexts();
     const auto last = std::find_if(texts.rbegin(), texts.rend(), [](const auto& text) { return !text.empty(); });
+    return last != texts.rend() ? *last : "response code " + std::to_string(answer->responseCode);
+}
+
+// The configuration write's closing 38 refused, kept busy or left unanswered by the device: the
+// values were written all the same; the write ends as they did, with a note that the flag stayed set.
+bool ParameterManager::toleratedFlagReset(const OnlineRequestEntry& request) {
+    const auto evaluator = CommandEvaluator();
+    const bool givenUp = !evaluator->LastResponseRepeatable() || m_iRetryCounter >= m_iMaxRetries;
+    if (request.commandNumber() != kResetChangedFlagCommand || !givenUp)
+        return false;
     m_sFlagResetRefusal = resourceText(kChangedFlagKeptText) + " Command " + std::to_string(kResetChangedFlagCommand) +
-                          ": " + (last != texts.rend() ? *last : std::string());
+                          ": " + failureWords();
     return true;
 }
 
@@ -457,12 +483,16 @@ void ParameterManager::reportToleratedRefusals(int32_t action, bool succeeded) {
             "The date and time of the device's clock were not changed; command 89 was not sent.", m_sSystemTag);
     if ((action == kUploadAction || action == kDownloadAction) && m_resetRefusedCode != 0) {
         const long code = std::exchange(m_resetRefusedCode, 0);
-        const std::string how = code == kBusyCode ? "did not reset its configuration changed flag (command 38 "
-                                                    "answered busy to every try, response code "
-                                                  : "refused to reset its configuration changed flag (command 38, "
-                                                    "response code ";
+        const std::string how = code == kResetUnanswered
+                                    ? "did not answer the reset of its configuration changed flag (command 38)"
+                                : code == kBusyCode ? "did not reset its configuration changed flag (command 38 answered "
+                                                      "busy to every try, response code " +
+                                                          std::to_string(code) + ")"
+                                                    : "refused to reset its configuration changed flag (command 38, "
+                                                      "response code " +
+                                                          std::to_string(code) + ")";
         if (m_objUserMessageService && (succeeded || action == kUploadAction))
-            m_objUserMessageService->ShowWarning("The device " + how + std::to_string(code) + "); every value was " +
+            m_objUserMessageService->ShowWarning("The device " + how + "; every value was " +
                                                      (action == kUploadAction ? "read." : "written."),
                                                  m_sSystemTag);
     }
@@ -639,9 +669,15 @@ void ParameterManager::settleWrite(const OnlineRequestEntry& request, bool accep
     const int16_t command = request.commandNumber();
     const auto evaluator = CommandEvaluator();
     const auto& answer = evaluator->LastAnswerStatus();
-    if (answer && answer->communication == 0 && answer->responseCode == kNotImplementedCode) {
+    const bool notImplemented = answer && answer->communication == 0 && answer->responseCode == kNotImplementedCode;
+    const bool took = !notImplemented && !commandFailed(request, accepted);
+    // What the command moved is owed a read-back unless its answer brought it: also when the
+    // answer was cut short or never came, since the device may have taken the command.
+    const bool mayHaveTaken = took || (!notImplemented && (!answer || evaluator->LastAnswerShort()));
+    account->answered(command, mayHaveTaken, took ? evaluator->LastAnsweredNames() : std::vector<std::string>{});
+    if (notImplemented) {
         account->notImplemented(command);
-    } else if (!commandFailed(request, accepted)) {
+    } else if (took) {
         account->taken(command);
     } else if (!answer) {
         account->unanswered(command);
@@ -737,8 +773,9 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
         completeUpload(evaluator.UploadOK());
         return;
     case kDownloadAction: {
-        const bool answered = evaluator.DownloadOK();
-        const auto& account = endWrite(id, answered ? int16_t{0} : request.commandNumber());
+        const int16_t stoppedAt = std::exchange(m_downloadStoppedAt, int16_t{0});
+        const bool answered = stoppedAt == 0 && evaluator.DownloadOK();
+        const auto& account = endWrite(id, stoppedAt != 0 ? stoppedAt : answered ? int16_t{0} : request.commandNumber());
         if (const std::string text = writeEndText(account, "download"); !text.empty())
             reportError(text);
         if (const std::string text = identityFailureText(); !text.empty())
@@ -751,9 +788,8 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
                                                      m_sSystemTag);
             m_actionWarnings.erase(warned);
         }
-        if (written)
-            tellMovedValues();
-        m_downloadReadBacks.clear();
+        tellMovedValues();
+        tellNotReadBack(account);
         completeDownload(written);
         return;
     }
@@ -935,12 +971,14 @@ void ParameterManager::failUploadEarly() {
 }
 
 void ParameterManager::failDownloadEarly() {
-    if (const std::string text =
-            writeEndText(endWrite(kDownloadAction, CommandEvaluator()->LastCommandNumber()), "download");
-        !text.empty())
+    m_downloadStoppedAt = 0;
+    const auto& account = endWrite(kDownloadAction, CommandEvaluator()->LastCommandNumber());
+    if (const std::string text = writeEndText(account, "download"); !text.empty())
         reportError(text);
     if (const std::string text = identityFailureText(); !text.empty())
         reportError(text);
+    tellMovedValues();
+    tellNotReadBack(account);
     reportToleratedRefusals(kDownloadAction, false);
     if (!m_bCancelOnline) {
         tellDownloadFinished(false);
@@ -1018,6 +1056,8 @@ void ParameterManager::endDownloadAtReadBack(int16_t command) {
     reportToleratedRefusals(kDownloadAction, written);
     m_actionWarnings.erase(kDownloadAction);
     m_downloadReadBacks.clear();
+    m_readBackFailures.clear();
+    m_downloadStoppedAt = 0;
     completeDownload(written);
 }
 

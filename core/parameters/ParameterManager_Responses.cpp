@@ -161,6 +161,8 @@ void ParameterManager::connectResponse(const std::string& invokeId, const std::s
     }
 
     m_sCommunicationReference = EvaluateConnectResponse(response);
+    // A new connection may reach another device: its identity is not read yet.
+    m_identityReadOn.clear();
     TraceAlways(std::string(kConnectHead) + "m_sCommunicationReference Val is: " + m_sCommunicationReference);
     TraceAlways(std::string(kConnectHead) + "bLastReqMadewithLT & bNextReqtobeMadewithLT values are  " +
                 flagText(bLastReqMadewithLT) + " , " + flagText(bNextReqtobeMadewithLT));

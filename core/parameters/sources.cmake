@@ -40,6 +40,7 @@ list(APPEND PANDEV_CORE_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/tests/RandomDocumentsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/ParameterObjectsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/SingleDataAccessOnlineTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/WriteMovesTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/WriteRoadsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/SingleDataAccessTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/StartupTest.cpp

@@ -332,12 +332,15 @@ TEST_F(CommandLists, ConfigurationWritesReadBackAndEndWith38) {
         Values variables;
         Queue expected;
     } cases[] = {
-        {"command 44 and its read-back 15",
+        {"command 44 and the reads of what it may move",
          {{"PV_UNITS", 7}},
-         {{44, fdt_first, 0, 1905}, {15, fdt_intermediate, 0, 1905}, {38, fdt_last, 0, 1905}}},
-        {"command 35 and its read-back 14",
+         {{44, fdt_first, 0, 1905}, {14, fdt_intermediate, 0, 1905}, {15, fdt_intermediate, 0, 1905}, {38, fdt_last, 0, 1905}}},
+        {"command 35 and the read of the range",
          {{"UPPER_RANGE_VALUE", 100.0, fdt::fdt_float}},
-         {{35, fdt_first, 0, 1905}, {14, fdt_intermediate, 0, 1905}, {38, fdt_last, 0, 1905}}},
+         {{35, fdt_first, 0, 1905}, {15, fdt_intermediate, 0, 1905}, {38, fdt_last, 0, 1905}}},
+        {"44 goes before 35, the reads follow both",
+         {{"UPPER_RANGE_VALUE", 100.0, fdt::fdt_float}, {"PV_UNITS", 7}},
+         {{44, fdt_first, 0, 1905}, {35, fdt_intermediate, 0, 1905}, {14, fdt_intermediate, 0, 1905}, {15, fdt_intermediate, 0, 1905}, {38, fdt_last, 0, 1905}}},
         {"two plain writes",
          {{"DAMP_VALUE", 2.0, fdt::fdt_float}, {"MESSAGE", "TEXT", fdt::fdt_packedAscii}},
          {{17, fdt_first, 0, 1905}, {34, fdt_intermediate, 0, 1905}, {38, fdt_last, 0, 1905}}},
@@ -350,8 +353,11 @@ TEST_F(CommandLists, ConfigurationWritesReadBackAndEndWith38) {
         sequencer->FlushAllRequests();
         sequencer->BuildWriteConfigurationCommands(kConnection, variablesDocument(c.variables));
         EXPECT_EQ(queued(main), c.expected);
-        for (const auto& request : *sequencer->Requests())
+        for (const auto& request : *sequencer->Requests()) {
             EXPECT_FALSE(request->generateErrorMessage() || request->cyclic());
+            // A read goes out only when the write's account owes it.
+            EXPECT_EQ(request->readBack(), request->commandNumber() == 14 || request->commandNumber() == 15);
+        }
     }
 
     // The values written are the document's, not the data set's.
@@ -366,6 +372,7 @@ TEST_F(CommandLists, ConfigurationWritesReadBackAndEndWith38) {
     sequencer->BuildWriteConfigurationCommands(kConnection, variablesDocument({{"PV_UNITS", 7}}));
     EXPECT_EQ(queued(main), (Queue{{0, fdt_first, 0, 1905},
                                    {44, fdt_intermediate, 0, 1905},
+                                   {14, fdt_intermediate, 0, 1905},
                                    {15, fdt_intermediate, 0, 1905},
                                    {38, fdt_last, 0, 1905}}));
 
@@ -376,7 +383,7 @@ TEST_F(CommandLists, ConfigurationWritesReadBackAndEndWith38) {
     sequencer->LeaveOut(lacking);
     sequencer->FlushAllRequests();
     sequencer->BuildWriteConfigurationCommands(kConnection, variablesDocument({{"PV_UNITS", 7}}));
-    EXPECT_EQ(queued(main), (Queue{{44, fdt_first, 0, 1905}, {38, fdt_last, 0, 1905}}));
+    EXPECT_EQ(queued(main), (Queue{{44, fdt_first, 0, 1905}, {14, fdt_intermediate, 0, 1905}, {38, fdt_last, 0, 1905}}));
     sequencer->LeaveOut(nullptr);
 
     sequencer->FlushAllRequests();

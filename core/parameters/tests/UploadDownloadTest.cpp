@@ -144,7 +144,8 @@ TEST_F(UploadDownload, AHart5DeviceIsWrittenWithoutTheCommandsItLacks) {
     waitUntilIdle();
     auto sent = sentCommands();
     EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end()),
-              (std::vector<int>{0, 17, 18, 19, 34, 44, 35, 47, 49, 14, 15, 38}));
+              (std::vector<int>{0, 17, 18, 19, 34, 44, 35, 47, 49, 38}))
+        << "nothing written moved what 14 or 15 read";
     expectInOrder({"Download finished D1: True"}, from);
     EXPECT_EQ(linesWith("Error [", from), 0) << logText();
     EXPECT_EQ(device().profile().message, "ENTERED FOR HART 5");
@@ -156,7 +157,7 @@ TEST_F(UploadDownload, AHart5DeviceIsWrittenWithoutTheCommandsItLacks) {
     waitUntilIdle();
     sent = sentCommands();
     EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end()),
-              (std::vector<int>{0, 17, 18, 19, 34, 44, 35, 47, 49, 14, 15, 38}))
+              (std::vector<int>{0, 17, 18, 19, 34, 44, 35, 47, 49, 38}))
         << "a value entered that no command of the device takes stops no download";
     expectInOrder({"left out of the download: COUNTRY_CODE: No command of the device's revision (HART 5) writes it.",
                    "Download finished D2: True"},
@@ -177,8 +178,8 @@ TEST_F(UploadDownload, ADownloadWritesTheDataSetAndEndsWithItsReports) {
     waitUntilIdle();
     const auto sent = sentCommands();
     EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(uploaded), sent.end()),
-              (std::vector<int>{0, 17, 18, 19, 22, 34, 44, 35, 47, 49, 513, 14, 15, 38}))
-        << "the clock read at upload was not changed: no 89";
+              (std::vector<int>{0, 17, 18, 19, 22, 34, 44, 35, 47, 49, 513, 38}))
+        << "the clock read at upload was not changed: no 89; nothing written moved what 14 or 15 read";
     expectOneTransactionAtATime();
     expectInOrder({"LockRequest", "GoingOnline: True", "Info: T1611", "UnlockRequest", "T1649",
                    "Download finished D1: True", "Function finished D1: True"},
@@ -414,9 +415,10 @@ TEST(ParameterManagerByName, RunsExactlyTheStepsOfDeferredCallsAndQueues) {
 }
 
 // The download writes the PV units before the range given in units (the device moves its range
-// units, and on some devices its sensor limits' units, with the PV units), reads back what they
-// may have moved before its closing 38, and the data set then holds what the device holds; what
-// the device changed besides what was written is named once.
+// units, and on some devices its sensor limits' units, with the PV units), reads back before its
+// closing 38 what they moved and no answer brought (35's answer carries the range units, so only
+// 14 after a changed PV unit), and the data set then holds what the device holds; what the device
+// changed besides what was written is named once.
 TEST_F(UploadDownload, TheUnitsGoBeforeTheRangeAndWhatTheyMovedIsReadBack) {
     struct Case {
         const char* name;
@@ -427,15 +429,16 @@ TEST_F(UploadDownload, TheUnitsGoBeforeTheRangeAndWhatTheyMovedIsReadBack) {
         fdt::Fdt_dataType type;
         uint8_t pvUnits, rangeUnits, sensorUnits;
         const char* named;
+        bool readsSensorLimits;
     };
     const Case cases[] = {
-        {"the PV units alone", 57, false, "PV_UNITS", com::Variant(int32_t{7}), fdt::fdt_byte, 7, 57, 57, nullptr},
+        {"the PV units alone", 57, false, "PV_UNITS", com::Variant(int32_t{7}), fdt::fdt_byte, 7, 57, 57, nullptr, true},
         {"the range units alone", 57, false, "PV_RANGE_UNITS_CODE", com::Variant(int32_t{7}), fdt::fdt_byte, 57, 7,
-         57, nullptr},
+         57, nullptr, false},
         {"range units other than the PV units, only the message", 7, false, "MESSAGE", com::Variant("NEW MESSAGE"),
-         fdt::fdt_packedAscii, 57, 7, 57, nullptr},
+         fdt::fdt_packedAscii, 57, 7, 57, nullptr, false},
         {"sensor limits' units that follow the PV units", 57, true, "PV_UNITS", com::Variant(int32_t{7}),
-         fdt::fdt_byte, 7, 57, 7, "SENSOR_LIMITS_UNITS 7"},
+         fdt::fdt_byte, 7, 57, 7, "SENSOR_LIMITS_UNITS 7", true},
     };
     configure();
     for (const Case& c : cases) {
@@ -453,8 +456,10 @@ TEST_F(UploadDownload, TheUnitsGoBeforeTheRangeAndWhatTheyMovedIsReadBack) {
         ASSERT_TRUE(invokeFunction("D1", 108));
         waitUntilIdle();
         const auto sent = sentCommands();
-        EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end()),
-                  (std::vector<int>{0, 17, 18, 19, 22, 34, 44, 35, 47, 49, 513, 14, 15, 38}));
+        std::vector<int> expected{0, 17, 18, 19, 22, 34, 44, 35, 47, 49, 513, 38};
+        if (c.readsSensorLimits)
+            expected.insert(expected.end() - 1, 14);
+        EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end()), expected);
         expectInOrder({"Download finished D1: True"}, from);
         EXPECT_EQ(linesWith("Error [", from), 0) << logText();
         const auto& held = device().profile();
@@ -505,20 +510,24 @@ TEST_F(UploadDownload, AStoredDataSetOfAnotherRevisionTakesTheIdentityOfTheDevic
     }
 }
 
-// A closing 38 the device refuses or keeps busy is a note: every value was written or read, and
-// the action ends True.
+// A closing 38 the device refuses with any code, keeps busy or leaves unanswered is a note: every
+// value was written or read, and the action ends True.
 TEST_F(UploadDownload, AClosingResetTheDeviceRefusesOrKeepsBusyEndsTheActionTrueWithANote) {
     struct Case {
         const char* name;
         bool busy;
+        bool silent;
         uint8_t code;
         const char* note;
     };
     const Case cases[] = {
-        {"refused, 16", false, 16, "refused to reset its configuration changed flag (command 38, response code 16)"},
-        {"refused, 9", false, 9, "refused to reset its configuration changed flag (command 38, response code 9)"},
-        {"busy for good", true, 32,
+        {"refused, 16", false, false, 16, "refused to reset its configuration changed flag (command 38, response code 16)"},
+        {"refused, 9", false, false, 9, "refused to reset its configuration changed flag (command 38, response code 9)"},
+        {"refused, 5", false, false, 5, "refused to reset its configuration changed flag (command 38, response code 5)"},
+        {"refused, 6", false, false, 6, "refused to reset its configuration changed flag (command 38, response code 6)"},
+        {"busy for good", true, false, 32,
          "did not reset its configuration changed flag (command 38 answered busy to every try, response code 32)"},
+        {"silent", false, true, 0, "did not answer the reset of its configuration changed flag (command 38)"},
     };
     configure("2,1,1");
     for (const Case& c : cases) {
@@ -526,6 +535,8 @@ TEST_F(UploadDownload, AClosingResetTheDeviceRefusesOrKeepsBusyEndsTheActionTrue
         frame::SimulatedHartProfile profile;
         if (c.busy)
             profile.busyForGood = {38};
+        else if (c.silent)
+            profile.scriptedFaults.push_back(frame::HartFault::noAnswer(38));
         else
             profile.scriptedFaults.push_back(frame::HartFault::responseCode(c.code, 38));
         connectDevice(profile);
