@@ -556,6 +556,35 @@ TEST_F(UploadDownload, AClosingResetTheDeviceRefusesOrKeepsBusyEndsTheActionTrue
     }
 }
 
+// A download on a new connection reads the device's identity first; refused, the download sends
+// nothing else and names each value entered as not written; read on the same connection before, it
+// is not asked for again.
+TEST_F(UploadDownload, ADownloadWhoseIdentityReadFailsSendsNothingAndNamesWhatWasEntered) {
+    configure();
+    connectDevice();
+    ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+    waitUntilIdle();
+    const auto offline = m_manager->ParameterListManager();
+    ASSERT_EQ(offline->SetValueByName("MESSAGE", com::Variant("NOT SENT"), fdt::fdt_packedAscii), "");
+    // The download's connect reads the identity first (as each connect before did), then the
+    // download itself.
+    const auto sentBefore = sentCommands();
+    const int identityReads =
+        static_cast<int>(std::count(sentBefore.begin(), sentBefore.end(), 0)) + requestsOf(Request::Connect);
+    device().addFault(frame::HartFault::responseCode(16, 0, identityReads + 2));
+    const auto before = sentCommands().size();
+    const auto from = logSize();
+    ASSERT_TRUE(invokeFunction("D1", 108));
+    waitUntilIdle();
+    const auto sent = sentCommands();
+    EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end()), (std::vector<int>{0}));
+    expectInOrder({"The download sent nothing: the device's identity (command 0) could not be read. Not written: "
+                   "MESSAGE (not sent after command 0 failed).",
+                   "Download finished D1: False"},
+                  from);
+    EXPECT_NE(device().profile().message, "NOT SENT");
+}
+
 // A warning the device answers to a write of the download ("Span Too Small") is told by the
 // download, with the values the device holds, and the download ends True.
 TEST_F(UploadDownload, AWarningTheDeviceAnswersToAWriteOfTheDownloadIsToldWithTheValuesItHolds) {

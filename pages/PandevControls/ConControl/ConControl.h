@@ -229,6 +229,9 @@ private:
     void validateNumberText(ui::TextBox& box, const std::string& name);
     void markText(ui::TextBox& box, const std::string& name);
     void markCodeList(ui::ComboBox& list, const controls::CodeList& codes, const std::string& name);
+    // The range units follow a PV unit picked for the data set alone, as the device moves them
+    // when the PV units are written; a range unit the user picked stays.
+    void followPvUnits();
 
     // Checks and documents (ConControl_Documents.cpp).
     bool finding(int16_t textId, ui::Control& field);
@@ -276,6 +279,8 @@ private:
     bool m_bValuesShown = false;
     bool m_bCommunicationIsSet = false;
     bool m_bDataSetOnly = false;
+    // The range unit code the range list was given by following the PV units; none when it was not.
+    std::optional<int32_t> m_followedRangeCode;
     bool m_bResizing = false;
     bool m_bReleased = false;
     // The last finding shown, with the text it was about; the check at the close repeats nothing

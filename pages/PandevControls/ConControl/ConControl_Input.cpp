@@ -111,7 +111,31 @@ void ConControl::markCodeList(ui::ComboBox& list, const controls::CodeList& code
     SetChangeMark(list, list.listIndex() >= 0 && codes.Differs(list, com::CInt(value(name))));
 }
 
-void ConControl::cmbPVUnit_Validate(bool&) { markCodeList(*cmbPVUnit, m_pvUnitCodes, "PV_UNITS"); }
+void ConControl::cmbPVUnit_Validate(bool&) {
+    markCodeList(*cmbPVUnit, m_pvUnitCodes, "PV_UNITS");
+    followPvUnits();
+}
+
+void ConControl::followPvUnits() {
+    // Written to the device, the PV units move its range units there, and the write reads them back.
+    if (!m_bDataSetOnly)
+        return;
+    const auto range = m_rangeUnitCodes.ChosenCode(*cmbRangeUnit);
+    if (HasChangeMark(*cmbRangeUnit) && range != m_followedRangeCode)
+        return;
+    const auto pv = m_pvUnitCodes.ChosenCode(*cmbPVUnit);
+    if (!HasChangeMark(*cmbPVUnit) || !pv) {
+        // The PV units as the data set holds them: so are the range units.
+        if (m_followedRangeCode)
+            showCode(m_rangeUnitCodes, *cmbRangeUnit, "PV_RANGE_UNITS_CODE");
+        m_followedRangeCode.reset();
+        markCodeList(*cmbRangeUnit, m_rangeUnitCodes, "PV_RANGE_UNITS_CODE");
+        return;
+    }
+    m_rangeUnitCodes.Show(*cmbRangeUnit, *pv);
+    m_followedRangeCode = pv;
+    markCodeList(*cmbRangeUnit, m_rangeUnitCodes, "PV_RANGE_UNITS_CODE");
+}
 void ConControl::cmbRangeUnit_Validate(bool&) { markCodeList(*cmbRangeUnit, m_rangeUnitCodes, "PV_RANGE_UNITS_CODE"); }
 void ConControl::cmbTransferFunction_Validate(bool&) {
     markCodeList(*cmbTransferFunction, m_transferFunctionCodes, "XFER_FNCT_CODE");

@@ -318,6 +318,9 @@ private:
     void CodeTableInput_KeyDown(int16_t& keyCode, int16_t shift);
     void CodeTableInput_Validate(bool& cancel);
     void closeCodeTableInput(int16_t& key);
+    // A line picked in a code cell's list is the cell's value until the user changes it, whatever
+    // is clicked next: the open list gives its pick to the cell it was opened on, then closes.
+    void commitCodeTableInput();
     void DateInput_KeyPress(int16_t& key);
     void DateInput_KeyDown(int16_t& keyCode, int16_t shift);
     void closeDateInput(int16_t& key);

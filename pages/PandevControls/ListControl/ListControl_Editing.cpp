@@ -70,7 +70,7 @@ void ListControl::HandleCellClick() {
     RememberPosition();
     if (m_bDataSetIsLocked)
         return;
-    CodeTableInput->setVisible(false);
+    commitCodeTableInput();
     if (grid.col() != kValueCol)
         return;
     com::trap([&] {
@@ -160,6 +160,17 @@ void ListControl::closeCodeTableInput(int16_t& key) {
         VariableTable->SetFocus();
     }
     MoveCellByKey(key);
+}
+
+void ListControl::commitCodeTableInput() {
+    if (!CodeTableInput->visible())
+        return;
+    // Only on the cell it was opened on: the list stands over it.
+    if (VariableTable->col() == kValueCol) {
+        bool cancel = false;
+        CodeTableInput_Validate(cancel);
+    }
+    CodeTableInput->setVisible(false);
 }
 
 void ListControl::CodeTableInput_Validate(bool&) {
@@ -375,6 +386,7 @@ void ListControl::VariableTable_LeaveCell() {
         bool cancel = false;
         commitTextInput(cancel);
     }
+    commitCodeTableInput();
 }
 
 void ListControl::TextInput_KeyPress(int16_t& key) {

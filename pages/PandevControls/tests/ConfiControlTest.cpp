@@ -287,5 +287,44 @@ TEST_F(ConfiControlTest, ACodeNoDeviceHoldsLeavesTheDtmsAnswerAndTheCloseToTheDt
     }
 }
 
+// A PV unit picked for the data set takes the range units along, as the device moves them when the
+// PV units are written (a download then writes the range in the units the device holds); a
+// range unit the user picked stays, and the PV unit picked back brings the range units back.
+TEST_F(ConfiControlTest, APvUnitPickedTakesTheRangeUnitsAlong) {
+    engineer.connect({});
+    const auto page = open(engineer);
+    ASSERT_TRUE(page) << engineer.out.str();
+    auto& form = *page->conControl;
+    const auto held = [&](const char* name) { return com::CLng(engineer.parameters()->GetParameterValue(name).held()); };
+    const long pvBefore = held("PV_UNITS");
+    const auto pick = [&](ui::ComboBox& list, int32_t index) {
+        SCOPED_TRACE(list.name() + " line " + std::to_string(index) + " of " + std::to_string(list.listCount()));
+        ASSERT_TRUE(ui::UserInput::focus(list));
+        list.setListIndex(index);
+        ASSERT_TRUE(ui::UserInput::focus(*form.txtMessage));
+    };
+    const int32_t pvLine = form.cmbPVUnit->listIndex();
+    pick(*form.cmbPVUnit, pvLine + 1);
+    EXPECT_EQ(form.cmbRangeUnit->text(), form.cmbPVUnit->text());
+    press(*page, ui::ButtonControl::Button::Apply);
+    ASSERT_NE(held("PV_UNITS"), pvBefore);
+    EXPECT_EQ(held("PV_RANGE_UNITS_CODE"), held("PV_UNITS"));
+
+    // Picked back: the range units go back with it.
+    pick(*form.cmbPVUnit, pvLine);
+    press(*page, ui::ButtonControl::Button::Apply);
+    EXPECT_EQ(held("PV_UNITS"), pvBefore);
+    EXPECT_EQ(held("PV_RANGE_UNITS_CODE"), pvBefore);
+
+    // A range unit the user picked is the user's.
+    const int32_t rangeLine = form.cmbRangeUnit->listIndex();
+    pick(*form.cmbRangeUnit, rangeLine + 2);
+    const std::string picked = form.cmbRangeUnit->text();
+    pick(*form.cmbPVUnit, pvLine + 1);
+    EXPECT_EQ(form.cmbRangeUnit->text(), picked);
+    press(*page, ui::ButtonControl::Button::Apply);
+    EXPECT_NE(held("PV_RANGE_UNITS_CODE"), held("PV_UNITS"));
+}
+
 } // namespace
 } // namespace PandevControls::testing

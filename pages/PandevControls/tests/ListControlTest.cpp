@@ -424,6 +424,45 @@ TEST_F(ListControlTest, ACodeTableRowIsEditedThroughItsListOnly) {
     EXPECT_TRUE(page->ValidateAllValues());
 }
 
+// A line picked in a code cell's list is the cell's value whatever the user clicks next, the
+// row's tick box or another cell, and the Write sends it.
+TEST_F(ListControlTest, APickInACodeCellStaysTheCellsValueWhateverIsClickedAfter) {
+    for (const bool otherCell : {false, true}) {
+        SCOPED_TRACE(otherCell ? "another cell clicked" : "the tick box clicked");
+        PageSession session{testenv::folder().path() / (otherCell ? "pickOther" : "pickBox"), "Ann", 4, locks};
+        session.connect({});
+        page = session.open<ListControl>(ListControl::kProgId);
+        ASSERT_TRUE(page) << session.out.str();
+        const int32_t row = rowOf("PV_RANGE_UNITS_CODE");
+        ASSERT_GT(row, 0);
+        const uint8_t before = session.device->profile().rangeUnits;
+        grid().setRow(row);
+        grid().setCol(ListControl::kValueCol);
+        int16_t enter = 13;
+        grid().KeyPress.raise(enter);
+        ASSERT_TRUE(page->CodeTableInput->visible());
+        const int32_t at = page->CodeTableInput->listIndex();
+        page->CodeTableInput->setListIndex(at > 0 ? at - 1 : at + 1);
+        const std::string picked = page->CodeTableInput->text();
+        ASSERT_NE(picked, value(row));
+        if (otherCell) {
+            grid().setRow(rowOf("MESSAGE"));
+            grid().setCol(ListControl::kNameCol);
+            const float cx = static_cast<float>(grid().cellLeft() + grid().cellWidth() / 2);
+            const float cy = static_cast<float>(grid().cellTop() + grid().cellHeight() / 2);
+            ASSERT_TRUE(ui::UserInput::click(grid(), cx, cy));
+        }
+        clickBox(row);
+        EXPECT_FALSE(page->CodeTableInput->visible());
+        EXPECT_EQ(value(row), picked);
+        EXPECT_TRUE(marked(row));
+        press(ui::ButtonControl::Button::Write);
+        settle();
+        EXPECT_NE(session.device->profile().rangeUnits, before) << page->buttonBar()->statusText();
+        page.reset();
+    }
+}
+
 TEST_F(ListControlTest, DateKeysCloseTheCalendarAndKeepTheCellsText) {
     ASSERT_TRUE(openPage()) << engineer.out.str();
     const int32_t row = rowOf("DATE");

@@ -396,7 +396,11 @@ TEST_F(PageAnswersTest, WhatThePageTheDataSetAndTheCloseDoFollowsTheDevice) {
                         (cutShort ? fateUnknown : knownNotWritten) = true;
                     EXPECT_EQ(holds(device, value), in || cutShort) << value.name;
                     const std::string held = dataSetText(session, value.name);
-                    EXPECT_EQ(held != before[i], in) << value.name << " as the data set holds it: " << held;
+                    // What a range write cut short may have moved, the configuration write reads
+                    // back: the data set then holds what the device holds.
+                    const bool readBack = cutShort && value.command == 35 && !plan.dataAccess &&
+                                          (road == Road::ParaApply || road == Road::ParaOk);
+                    EXPECT_EQ(held != before[i], in || readBack) << value.name << " as the data set holds it: " << held;
                     if (!in) {
                         EXPECT_NE(status.find(std::string(value.name) + " ("), std::string::npos)
                             << value.name << " not named: " << status;

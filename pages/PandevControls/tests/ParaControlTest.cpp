@@ -641,6 +641,52 @@ TEST_F(ParaControlTest, TheLowerLimitIsAskedForThenSentAsARangeCommandAndAReadBa
     EXPECT_EQ(questions.size(), 2u);
 }
 
+// A PV unit picked goes before the range typed beside it (the device moves its range units with
+// the PV units: a range sent first would end in the old units), and what 44 moved comes back into
+// the data set: the range units with the range's own answer, else by 15, the sensor limits' units
+// by 14.
+TEST_F(ParaControlTest, APvUnitGoesBeforeTheRangeAndWhatItMovedIsReadBack) {
+    frame::SimulatedHartProfile profile;
+    profile.sensorUnitsFollowPv = true;
+    engineer.connect(profile);
+    const auto page = open(engineer);
+    ASSERT_TRUE(page) << engineer.out.str();
+    settle();
+    auto& form = *page->conControl;
+    const struct {
+        const char* name;
+        const char* upper;
+        std::vector<int> sent;
+    } cases[] = {{"the PV unit alone", nullptr, {44, 14, 15, 38}}, {"the PV unit and the range", "80", {44, 35, 14, 38}}};
+    int32_t step = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ui::UserInput::focus(*form.cmbPVUnit));
+        form.cmbPVUnit->setListIndex(form.cmbPVUnit->listIndex() + step++);
+        if (c.upper) {
+            ASSERT_TRUE(ui::UserInput::focus(*form.txtUpperRange));
+            form.txtUpperRange->setText(c.upper);
+        }
+        ASSERT_TRUE(ui::UserInput::focus(*form.txtMessage));
+        const auto value = [&](const char* name) { return com::CLng(engineer.parameters()->GetParameterValue(name).held()); };
+        // A range typed is in the range units the page shows; without one the device's range
+        // units follow its PV units.
+        const long rangeShown = value("PV_RANGE_UNITS_CODE");
+        const size_t before = engineer.channel->record().size();
+        press(*page, Button::Apply);
+        settle();
+        EXPECT_EQ(commandsSince(engineer, before), c.sent);
+        EXPECT_EQ(page->buttonBar()->statusText(), "T1613");
+        const auto& held = engineer.device->profile();
+        EXPECT_EQ(held.rangeUnits, c.upper ? rangeShown : held.variables.at(0).units);
+        EXPECT_EQ(value("PV_UNITS"), held.variables.at(0).units);
+        EXPECT_EQ(value("PV_RANGE_UNITS_CODE"), held.rangeUnits);
+        EXPECT_EQ(value("SENSOR_LIMITS_UNITS"), held.sensorUnits);
+        if (c.upper)
+            EXPECT_EQ(held.upperRange, 80.0F);
+    }
+}
+
 // A squawk ends with the device's last answer: taken on the retry after a busy answer it is "OK",
 // refused on every try it stays the refusal.
 TEST_F(ParaControlTest, ASquawkEndsWithTheDevicesLastAnswer) {
