@@ -123,8 +123,9 @@ TEST(OpenedFile, ANameOthersMayPlaceIsTakenOnlyAsARegularFileWithoutWaiting) {
             EXPECT_FALSE(opened);
             EXPECT_EQ(opened.error(), *c.refusal) << opened.error().message();
             EXPECT_EQ(opened.refusedWhatItFound(), !c.found.empty());
-            if (!c.found.empty())
+            if (!c.found.empty()) {
                 EXPECT_EQ(opened.found(), c.found);
+            }
             continue;
         }
         ASSERT_TRUE(opened) << opened.error().message();
