@@ -4,6 +4,7 @@
 #include "os/CheckedFolder.h"
 #include "os/Environment.h"
 #include "os/MessageLoop.h"
+#include "os/OpenedFile.h"
 #include "os/ReplacedFiles.h"
 
 #include <algorithm>
@@ -120,24 +121,28 @@ bool stillThere(int fd, const std::filesystem::path& path) {
 // How often the lock of a named folder is tried while another program holds it.
 constexpr int64_t kLockPollMs = 100;
 
-// The turnstile of the folder, opened (made when missing, for this user alone, mode 0600) without
-// following a link and without waiting on anything that is no file; -1 when it cannot be had (read-only
-// media, no rights), and the wait is then for the folder's lock alone.
+// The turnstile of the folder, opened as a name others may place is (os/OpenedFile.h): made when
+// missing for this user alone (mode 0600), never through a link, never waiting on anything that
+// is no file, never one with another name; one of the user's own that another program made wider
+// is narrowed, so that no one else can hold it and keep the runs waiting. -1 when it cannot be
+// had (read-only media, no rights, no file of its own), and the wait is then for the folder's
+// lock alone.
 int openTurnstile(int folder) {
-    const int fd = ::openat(folder, ProjectFolder::kTurnstile.data(),
-                            O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return -1;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    // One of the user's own that another program made wider is narrowed, so that no one else
-    // can hold it and keep the runs waiting.
-    if (status.st_uid == ::geteuid() && (status.st_mode & 07777 & ~0600) != 0)
-        ::fchmod(fd, 0600);
-    return fd;
+    return os::OpenedFile::open(folder, ProjectFolder::kTurnstile, {.make = 0600, .lockFile = true}).release();
+}
+
+// The mark of a named folder, made when missing. What is no file of its own at its name (a pipe,
+// a link) is left as it is: its name alone keeps the folder from being cleared.
+void markKept(int folder, const std::filesystem::path& path, std::ostream& words) {
+    const os::OpenedFile mark = os::OpenedFile::open(folder, kKeptMarker, {.make = 0600});
+    if (mark)
+        return;
+    words << "pandev-frame: the mark " << (path / kKeptMarker).string() << " of the project folder ";
+    if (mark.refusedWhatItFound())
+        words << "is " << mark.found() << ", no file of its own";
+    else
+        words << "could not be made: " << mark.error().message();
+    words << "; it was left as it is" << std::endl;
 }
 
 // Takes the folder's shared lock. While another program holds it alone the run holds the
@@ -270,8 +275,7 @@ ProjectFolder::ProjectFolder(Kept, const std::filesystem::path& folder, std::ost
         if (::fstat(folder.fd, &held) == 0 && held.st_nlink > 0 &&
             ::stat(m_path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
             // Named like a run's own folder, it would be cleared as a leftover once the run ended.
-            const FolderDescriptor marker{
-                ::openat(folder.fd, kKeptMarker, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)};
+            markKept(folder.fd, m_path, words);
             m_lock = folder.fd;
             folder.fd = -1;
         } else if (tries + 1 >= kMakeTries) {
@@ -336,8 +340,7 @@ int ProjectFolder::clearLeftovers(const std::filesystem::path& parent) {
             continue;
         // A run waiting for the folder holds its turnstile: the folder is passed by, and the run
         // not kept from it.
-        const FolderDescriptor turnstile{
-            ::openat(left.fd, kTurnstile.data(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+        const FolderDescriptor turnstile{os::OpenedFile::open(left.fd, kTurnstile, {.lockFile = true}).release()};
         if (turnstile.fd >= 0 && ::flock(turnstile.fd, LOCK_EX | LOCK_NB) != 0)
             continue;
         // A run that lives holds the lock; the lock of one that ended went with it.

@@ -19,7 +19,9 @@ namespace frame {
 // 0700; its parent must exist), taken as it is otherwise, and kept when the run ends, so a later
 // run opens what an earlier one stored there. A name that is no folder and cannot be made raises,
 // naming it and the cause. It holds a mark of its own (".pandev-frame-kept"), so that no run takes
-// it for the leftover of a killed one, even when its name is of that form.
+// it for the leftover of a killed one, even when its name is of that form. The folder may be one
+// others write: the mark and the turnstile (below) are opened as names others may place are
+// (os/OpenedFile.h), and a mark that is no file is left as it is, said on the words.
 //
 // A run killed at once (SIGKILL) cannot remove its folder: the next run does. The run holds an
 // exclusive lock (flock) on its folder as long as it lives, which the system lets go with the

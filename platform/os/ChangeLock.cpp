@@ -2,6 +2,7 @@
 
 #include "os/InterruptionCheck.h"
 #include "os/MessageLoop.h"
+#include "os/OpenedFile.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -9,7 +10,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace os {
@@ -21,20 +21,15 @@ constexpr int64_t kLockPauseMs = 10;
 } // namespace
 
 ChangeLock::ChangeLock(const std::filesystem::path& lockFile, mode_t mode) {
-    m_fd = ::open(lockFile.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
-    if (m_fd < 0) {
-        m_cause = std::strerror(errno);
-        return;
-    }
-    struct stat status {};
-    if (::fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        m_cause = "it is no regular file";
-        return;
-    }
     // A lock file of the user's own made before its mode was narrowed is made so through the
     // opened file, so that no one the mode leaves out can hold the lock and stall the changes.
-    if (status.st_uid == ::geteuid() && (status.st_mode & 07777 & ~mode) != 0)
-        ::fchmod(m_fd, mode);
+    OpenedFile opened = OpenedFile::open(lockFile, {.make = mode, .lockFile = true});
+    if (!opened) {
+        m_cause = opened.refusedWhatItFound() ? "it is " + opened.found() + ", not a lock file of its own"
+                                                : opened.error().message();
+        return;
+    }
+    m_fd = opened.release();
     // The wait runs on the thread's clock but runs no calls of its loop: its caller is in the
     // middle of a change. A signal's check is made between tries instead.
     auto& loop = MessageLoop::current();

@@ -3,8 +3,8 @@
 // (two programs, or two objects of one) each change the file as the other left it. It is the
 // exclusive flock of a lock file beside the changed file, which holds nothing: the changed file
 // itself is replaced by a rename at each write, so a lock on it would guard the old file only.
-// The lock file is opened without following a link and without waiting on anything that is no
-// file. A holder that keeps the lock for seconds is stuck: the lock is then not taken, rather
+// The lock file is opened as every name others may place is (os/OpenedFile.h): never through a
+// link, never waiting on anything that is no file, and never one with another name. A holder that keeps the lock for seconds is stuck: the lock is then not taken, rather
 // than waited for without end. The wait counts on the thread's clock and runs none of its loop's
 // calls; between tries it makes the program's check for a signal (InterruptionCheck).
 

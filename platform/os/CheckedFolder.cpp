@@ -64,6 +64,53 @@ private:
     int m_fd;
 };
 
+// The folders held for the run, by path and rule, each as its walk found it: a folder once held
+// is held for the run, and a later hold of its path costs no walk, whatever the path names
+// meanwhile. One removed since is walked anew. The oldest goes first when the table is full, so
+// that a program that meets many folders keeps few open.
+class HeldFolders {
+public:
+    // A descriptor of the folder held for this path and rule; -1 when none is held (or it was
+    // removed since).
+    int find(const fs::path& path, bool strict) {
+        for (auto it = m_held.begin(); it != m_held.end(); ++it) {
+            if (it->strict != strict || it->path != path)
+                continue;
+            struct stat status {};
+            if (::fstat(it->fd, &status) == 0 && status.st_nlink > 0)
+                return ::fcntl(it->fd, F_DUPFD_CLOEXEC, 0);
+            ::close(it->fd);
+            m_held.erase(it);
+            return -1;
+        }
+        return -1;
+    }
+    void hold(const fs::path& path, bool strict, int fd) {
+        const int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (kept < 0)
+            return;
+        if (m_held.size() >= kMostHeld) {
+            ::close(m_held.front().fd);
+            m_held.erase(m_held.begin());
+        }
+        m_held.push_back({path, strict, kept});
+    }
+
+private:
+    static constexpr std::size_t kMostHeld = 32;
+    struct Held {
+        fs::path path;
+        bool strict;
+        int fd;
+    };
+    std::vector<Held> m_held;
+};
+
+HeldFolders& heldFolders() {
+    static HeldFolders held;
+    return held;
+}
+
 } // namespace
 
 CheckedFolder::~CheckedFolder() {
@@ -109,6 +156,10 @@ CheckedFolder CheckedFolder::open(const fs::path& folder, bool makeMissing, Rule
     if (!checked.m_path.has_filename() && checked.m_path.has_relative_path())
         checked.m_path = checked.m_path.parent_path(); // "a/b/" is "a/b"
 
+    if (const int held = heldFolders().find(checked.m_path, strict); held >= 0) {
+        checked.m_fd = held;
+        return checked;
+    }
     std::vector<std::string> parts;
     pushParts(checked.m_path, parts);
     fs::path walked = "/";
@@ -174,6 +225,7 @@ CheckedFolder CheckedFolder::open(const fs::path& folder, bool makeMissing, Rule
     if (strict && (atStatus.st_uid != ::geteuid() || othersMayWrite(atStatus)))
         return refuse(Refusal::NotUsersOwn, 0, checked.m_path);
     checked.m_fd = at.release();
+    heldFolders().hold(checked.m_path, strict, checked.m_fd);
     return checked;
 }
 

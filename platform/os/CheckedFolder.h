@@ -9,6 +9,10 @@
 // parts are made for the user alone (0700) when asked. What is then opened relative to the held
 // folder reaches that folder, whatever its path is made to name after the check.
 //
+// A folder once held is held for the run: a later open of the same path by the same rule takes
+// the folder the first walk found, with one look that it was not removed since (one removed is
+// walked anew), so that the files of a folder cost no walk each.
+//
 // A folder on the way to a file the user writes (a project and the folders in it) is walked by a
 // milder rule, the rule of a file's own link (os/FileReplacement.h) for every part: any folder
 // is taken as it is found, opened without following a link, but a link is followed only where

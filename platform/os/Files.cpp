@@ -6,6 +6,7 @@
 #include "os/FileAppending.h"
 #include "os/FileIdentity.h"
 #include "os/FileReplacement.h"
+#include "os/OpenedFile.h"
 #include "os/SecretTexts.h"
 
 #include <algorithm>
@@ -150,14 +151,18 @@ std::vector<fs::path> filesOfFolder(const fs::path& folder) {
 }
 
 void requireReadable(const fs::path& path) {
-    if (folderExists(path))
+    // One open, judged by what it opened: a pipe put at the name is not waited on, and no look
+    // at the name beforehand leaves a moment to swap it.
+    const OpenedFile opened = OpenedFile::open(path, {.followSafeLink = true});
+    if (opened)
+        return;
+    const std::error_code& cause = opened.error();
+    if (cause == std::errc::is_a_directory || (cause == std::errc::permission_denied && folderExists(path)))
         failWith(std::error_code(EISDIR, std::generic_category()), path);
-    if (!isRegularFile(path))
+    if (opened.refusedWhatItFound() || cause == std::errc::no_such_file_or_directory ||
+        cause == std::errc::not_a_directory)
         fail(com::err::FileNotFound, path);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        failOpen(path);
-    ::close(fd);
+    failWith(cause, path);
 }
 
 void copyFile(const fs::path& from, const fs::path& to, bool overwrite) {

@@ -29,7 +29,8 @@ void createFolderChain(const std::filesystem::path& folder, std::filesystem::per
 // The regular files of a folder (full paths), ordered by name without regard to case.
 std::vector<std::filesystem::path> filesOfFolder(const std::filesystem::path& folder);
 
-// Raises, naming the path, what keeps a file from being read: 53 when there is none, 75 ("Is a
+// Raises, naming the path, what keeps a file from being read: 53 when there is none (a pipe, a
+// device, a link another user may have placed: no file to read; os/OpenedFile.h), 75 ("Is a
 // directory") for a folder, 70 when it may not be read.
 void requireReadable(const std::filesystem::path& path);
 

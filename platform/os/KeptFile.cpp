@@ -2,6 +2,7 @@
 
 #include "com/Error.h"
 #include "os/Files.h"
+#include "os/OpenedFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -25,12 +26,14 @@ constexpr const char* kKeptFileSource = "KeptFile";
 } // namespace
 
 KeptFile::KeptFile(const std::filesystem::path& path) : m_path(path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
+    // Opened as a name others may place is: a pipe put there meanwhile is no file to wait on.
+    OpenedFile opened = OpenedFile::open(path, {.followSafeLink = true});
+    if (!opened && (opened.refusedWhatItFound() || opened.error() == std::errc::no_such_file_or_directory))
         com::raiseFileError(com::err::FileNotFound, kKeptFileSource, path.string());
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (m_fd < 0)
-        failWith(errno, path);
+    if (!opened)
+        failWith(opened.error().value(), path);
+    m_identity = identityOf(opened.status());
+    m_fd = opened.release();
     // A shared lock: other keepers may read too, a writer's exclusive lock is refused.
     if (::flock(m_fd, LOCK_SH | LOCK_NB) != 0) {
         const int error = errno;
@@ -40,9 +43,6 @@ KeptFile::KeptFile(const std::filesystem::path& path) : m_path(path) {
             com::raiseFileError(com::err::PermissionDenied, kKeptFileSource, path.string());
         failWith(error, path);
     }
-    struct stat status {};
-    if (::fstat(m_fd, &status) == 0)
-        m_identity = identityOf(status);
 }
 
 KeptFile::~KeptFile() {

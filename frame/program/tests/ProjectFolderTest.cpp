@@ -421,6 +421,62 @@ TEST(ProjectFolder, ARunWaitingForAFolderGetsItsTurnFromAHolderThatTakesItAgainA
     HolderBound::letGo(holder);
 }
 
+// Names another local user may place in a named folder both may write, made with what a test can
+// make: a pipe at the folder's mark, and at its turnstile a hard link of a file others may write,
+// placed while that user holds the folder. The run waits on no pipe, says what it found at the
+// mark and goes on; it neither narrows the linked file nor locks it, and waits for the folder's
+// lock alone.
+TEST(ProjectFolder, NamesAnotherUserPlacesInANamedFolderNeitherStallNorNarrowNorHoldAnything) {
+    auto& loop = testenv::loop();
+    const fs::path folder = testenv::folder().path() / "shared";
+    fs::create_directories(folder);
+    ::chmod(folder.c_str(), 0777);
+    const fs::path mark = folder / ".pandev-frame-kept";
+    ASSERT_EQ(::mkfifo(mark.c_str(), 0666), 0);
+    const fs::path others = testenv::folder().path() / "others.txt";
+    std::ofstream(others) << "others";
+    ::chmod(others.c_str(), 0666);
+    fs::create_hard_link(others, folder / frame::ProjectFolder::kTurnstile);
+    std::atomic<int> holder = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    // While the run waits, the linked file is anyone's to lock; then the holder lets go.
+    std::optional<bool> linkedFree;
+    loop.post(200, [&others, &linkedFree] {
+        const int fd = ::open(others.c_str(), O_RDONLY | O_CLOEXEC);
+        linkedFree = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (fd >= 0)
+            ::close(fd);
+    });
+    loop.post(400, [&holder] { HolderBound::letGo(holder); });
+    // The test's own bound in real time: an open that waits on the pipe never comes back.
+    struct sigaction overran {};
+    overran.sa_handler = [](int) {
+        constexpr char kWord[] = "the run waited on the pipe at the folder's mark\n";
+        [[maybe_unused]] const auto said = ::write(STDERR_FILENO, kWord, sizeof kWord - 1);
+        std::_Exit(3);
+    };
+    ::sigaction(SIGALRM, &overran, nullptr);
+    ::alarm(2 * HolderBound::kSeconds);
+    std::ostringstream words;
+    {
+        HolderBound bound(holder);
+        const std::optional<com::Error> failure =
+            com::trap([&] { const frame::ProjectFolder project = frame::ProjectFolder::kept(folder, words); });
+        EXPECT_FALSE(failure) << failure->description();
+        EXPECT_FALSE(bound.passed()) << "the wait outlived the test's own bound of " << HolderBound::kSeconds
+                                     << " seconds";
+    }
+    ::alarm(0);
+    ::signal(SIGALRM, SIG_DFL);
+    EXPECT_EQ(linkedFree, std::optional<bool>(true)) << "the run held the linked file";
+    EXPECT_EQ(words.str(), "pandev-frame: the mark " + mark.string() +
+                               " of the project folder is a named pipe, no file of its own; it was left as it is\n");
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(mark)));
+    EXPECT_EQ(fs::status(others).permissions() & fs::perms::all, static_cast<fs::perms>(0666))
+        << "the file linked at the turnstile was narrowed";
+    EXPECT_EQ(fs::hard_link_count(others), 2u);
+}
+
 // Ctrl-C or a kill while the run waits for a held folder ends the wait and the run at once, with
 // 128 + the signal, and leaves the named folder as it was.
 TEST(ProjectFolderDeathTest, ASignalEndsTheWaitForAHeldFolderAndTheRun) {

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -149,6 +150,36 @@ TEST(Files, AFileThatCannotBeReadIsNamedWithItsReason) {
     EXPECT_EQ(copied->description(), "Permission denied: " + unreadable->string());
     EXPECT_FALSE(fs::exists(to));
     os::requireReadable(tmp.write("plain.xml", "<A/>"));
+}
+
+// A file to load is looked at through its one open: a pipe swapped in at its name, or a link
+// another user may have placed, is no file to read, refused at once instead of waited on.
+TEST(Files, AFileToLoadThatIsAPipeOrAnothersLinkIsNotFoundWithoutWaiting) {
+    os::test::TempFolder tmp;
+    const fs::path shared = tmp.path() / "shared";
+    fs::create_directories(shared);
+    ::chmod(shared.c_str(), 0777);
+    const fs::path target = tmp.write("target.xml", "<A/>");
+    const fs::path pipe = shared / "pipe.xml";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+    const fs::path link = shared / "link.xml";
+    fs::create_symlink(target, link);
+    // The test's own bound in real time: an open that waits on the pipe would never come back.
+    ::alarm(20);
+    for (const fs::path& path : {pipe, link}) {
+        SCOPED_TRACE(path.filename().string());
+        const auto required = com::trap([&] { os::requireReadable(path); });
+        ASSERT_TRUE(required);
+        EXPECT_EQ(required->number(), com::err::FileNotFound);
+        EXPECT_EQ(required->description(), "File not found: " + path.string());
+        EXPECT_EQ(errorNumber([&] { os::KeptFile kept(path); }), com::err::FileNotFound);
+    }
+    ::alarm(0);
+    // A link of the user's own folder is the user's: followed.
+    const fs::path own = tmp.path() / "own.xml";
+    fs::create_symlink(target, own);
+    os::requireReadable(own);
+    EXPECT_EQ(os::KeptFile(own).readAll(), "<A/>");
 }
 
 TEST(Files, ReadWriteAppendAndDeleteWholeFiles) {

@@ -391,9 +391,11 @@ TEST_F(RegistryTest, TwoWritersLoseNothing) {
     }
 }
 
-// The lock file is never opened through a link, nor waited on when it is no file.
+// The lock file is never opened through a link, nor waited on when it is no file, nor taken (and
+// narrowed) when it has another name: a file others may write that one of them linked there.
 TEST_F(RegistryTest, ALockFileThatIsNoFileRefusesTheChange) {
     const fs::path elsewhere = testenv::folder().path() / "elsewhere";
+    const fs::path others = testenv::folder().path() / "others";
     const struct {
         const char* name;
         std::function<void(const fs::path&)> make;
@@ -401,6 +403,12 @@ TEST_F(RegistryTest, ALockFileThatIsNoFileRefusesTheChange) {
         {"link", [&](const fs::path& lock) { fs::create_symlink(elsewhere, lock); }},
         {"fifo", [](const fs::path& lock) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }},
         {"folder", [](const fs::path& lock) { fs::create_directories(lock); }},
+        {"hard link",
+         [&](const fs::path& lock) {
+             std::ofstream(others) << "others";
+             ::chmod(others.c_str(), 0666);
+             fs::create_hard_link(others, lock);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -415,6 +423,7 @@ TEST_F(RegistryTest, ALockFileThatIsNoFileRefusesTheChange) {
         EXPECT_FALSE(fs::exists(elsewhere));
         EXPECT_FALSE(fs::exists(folder / "registry.txt"));
     }
+    EXPECT_EQ(fs::status(others).permissions(), fs::perms(0666)) << "the linked file was narrowed";
 }
 
 // Without a folder the environment names, the registry never falls back on a folder others share.
