@@ -190,6 +190,11 @@ public:
     // file only in these and in DeviceGivenNames holds nothing to keep. Another program's record
     // cannot tell its user's written values from its reads, so these say nothing of its file.
     std::vector<std::string> DeviceReadNames();
+    // The values a user gave in this run that the data set still holds as given (written to the
+    // device or not), the DTM's own values a user gave (a comment) among them: the work of the run.
+    // Never the data set's own defaults, the DTM's marks, or what the device gave; a read that
+    // replaces an entered value takes it out.
+    std::vector<std::string> WorkNames();
     // A value a client gave to be written to the device: the data set takes it from the device's
     // answer, as read, and it is work of this session all the same.
     void NoteEntered(std::string_view name);
@@ -577,7 +582,7 @@ private:
     com::Collection<ValueOrigin> m_origins;
     std::optional<ValueOrigin::Kind> m_storing = ValueOrigin::Entered;
     // The names a value was entered for since the data set opened (folded): work of this session,
-    // whatever origin a later answer gives them.
+    // whatever origin the answer to its write gives them, until a read replaces the value.
     std::unordered_set<std::string> m_enteredHere;
     // The names read since StartReading, while a reading runs, as the readings named them.
     std::optional<std::unordered_set<std::string>> m_readNow;
@@ -593,6 +598,9 @@ private:
     std::optional<std::string> m_record;
     std::string m_recordInVariable;
     void noteOrigin(std::string_view name, fdt::Fdt_dataType dataType);
+    // A value of the name is about to be replaced by one of the origin stored now: a read replacing
+    // an entered value ends that entry's work; a value a user gives the DTM (a comment) is work.
+    void noteReplacement(std::string_view name, bool internal);
     // Keeps the origin (read or entered) of the value stored under name; answers whether the
     // value had one before.
     bool keepOrigin(std::string_view name, const ValueOrigin& origin);

@@ -114,6 +114,12 @@ std::string textForNumberRefusal(const std::shared_ptr<fdt::DtmVariable>& variab
 
 bool isClock(std::string_view name) { return name == "CURRENT_DATE" || name == "CURRENT_TIME_OF_DAY"; }
 
+// The DTM's own marks: that it met its device, that the loop current is fixed, its revision. Only
+// the DTM and the device's answers set them; no document, import or user does.
+bool isDtmMark(std::string_view name) {
+    return name == "ZEB_DEVICE_UPLOAD" || name == "ZEB_OUTPUT_CURRENT_FIXED" || name == "ZEB_DTM_REVISION";
+}
+
 // The name an entry gives: what follows its third bar.
 std::string_view nameOf(std::string_view text) {
     for (int bars = 0; bars < 3; ++bars) {
@@ -312,6 +318,27 @@ const std::string& ParameterListManager::originRecord() {
 }
 
 void ParameterListManager::NoteEntered(std::string_view name) { m_enteredHere.emplace(com::foldCase(name)); }
+
+void ParameterListManager::noteReplacement(std::string_view name, bool internal) {
+    if (!m_storing)
+        return;
+    // A read that brings another value than the one entered makes it the device's again: the entry
+    // is no work any more. The answer to the entry's own write brings the same value, which
+    // changes nothing here.
+    if (*m_storing == ValueOrigin::Read && OriginOf(name).kind == ValueOrigin::Entered)
+        m_enteredHere.erase(com::foldCase(name));
+    // The DTM's own values keep no origin: one a user gives is work all the same.
+    if (internal && *m_storing == ValueOrigin::Entered && !isDtmMark(name))
+        m_enteredHere.emplace(com::foldCase(name));
+}
+
+std::vector<std::string> ParameterListManager::WorkNames() {
+    std::vector<std::string> names;
+    for (const auto& folded : m_enteredHere)
+        if (const auto entry = ReadEntryByName(folded))
+            names.push_back(entry->name());
+    return names;
+}
 
 std::vector<std::string> ParameterListManager::DeviceReadNames() {
     std::vector<std::string> names;
@@ -552,6 +579,9 @@ ParameterListManager::DocumentIntake ParameterListManager::TakeDocument(const fd
                 intake.repeated.push_back(name);
             continue;
         }
+        // The DTM's marks are its own and its device's word: a sender's marks are of its DTM.
+        if (isDtmMark(name))
+            continue;
         const auto entry = ReadEntryByName(name);
         if (!entry || entry->internal()) {
             // The DTM's own variables have no origin; one the data set does not have yet (the

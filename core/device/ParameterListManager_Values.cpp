@@ -132,6 +132,7 @@ void ParameterListManager::SetValueByNameWithDirtyFlag(std::string_view name, co
         return;
     }
     const bool heldNone = !m_pendingRecord && !parameter->internal() && !OriginOf(name).hasValue();
+    noteReplacement(name, parameter->internal());
     if (!parameter->internal() &&
         (m_storing == ValueOrigin::Read || !holdsBytes(parameter->DtmVariable(), dataType, value)))
         noteOrigin(name, dataType);

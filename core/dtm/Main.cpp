@@ -228,6 +228,7 @@ void Main::ReadProperties(const plinth::PropertyBag& bag) {
 
 std::vector<std::string> Main::DeviceGivenNames() { return m_dtmKernel->DeviceGivenNames(); }
 std::vector<std::string> Main::DeviceReadNames() { return m_dtmKernel->DeviceReadNames(); }
+std::optional<std::vector<std::string>> Main::WorkNames() { return m_dtmKernel->WorkNames(); }
 
 void Main::WriteProperties(plinth::PropertyBag& bag) {
     TraceAlways(entryLine("Class_WriteProperties"));

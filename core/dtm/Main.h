@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,6 +105,7 @@ public:
     void WriteProperties(plinth::PropertyBag& bag) override;
     std::vector<std::string> DeviceGivenNames() override;
     std::vector<std::string> DeviceReadNames() override;
+    std::optional<std::vector<std::string>> WorkNames() override;
 
     // --- IDtm ---
     bool Environment(const std::string& systemTag, std::weak_ptr<fdt::IFdtContainer> container) override;

@@ -296,6 +296,7 @@ public:
     std::string GetPersistentParameters() override;
     std::vector<std::string> DeviceGivenNames() override;
     std::vector<std::string> DeviceReadNames() override;
+    std::optional<std::vector<std::string>> WorkNames() override;
     // The stored data set's document; with the version of the data set it was made from (the export).
     std::string persistentParameters(bool withVersion);
     // Keeps the stored data set for InitParameter; True once it is kept.

@@ -424,6 +424,7 @@ std::string ParameterManager::persistentParameters(bool withVersion) {
 
 std::vector<std::string> ParameterManager::DeviceGivenNames() { return ParameterListManager()->DeviceGivenNames(); }
 std::vector<std::string> ParameterManager::DeviceReadNames() { return ParameterListManager()->DeviceReadNames(); }
+std::optional<std::vector<std::string>> ParameterManager::WorkNames() { return ParameterListManager()->WorkNames(); }
 
 bool ParameterManager::SetPersistentParameters(const std::string& data) {
     TraceAlways("ParameterManager --> IDtmCustomizedParameter_SetPersistentParameters Started");
@@ -779,7 +780,11 @@ bool ParameterManager::BuildDefaultParameterDocument() {
         address->setPollingAddress(0);
         part->setBusAddress(std::move(address));
         m_objDtmParameter->setDtmParameter(std::move(part));
-        offline.SetValueByName("POLL_ADDR", com::Variant(int16_t{0}), fdt::fdt_byte);
+        {
+            // The new data set's own address: no one gave it.
+            const ParameterListManager::OriginScope placeholder(offline, ValueOrigin::None);
+            offline.SetValueByName("POLL_ADDR", com::Variant(int16_t{0}), fdt::fdt_byte);
+        }
         TraceAlways("ParameterManager --> BuildDefaultParameterDocument --> Step3");
         // The instances of one device type build the same document: its text is shared.
         auto text = DefaultDocumentText::of(m_objDtmParameter, m_sLastErrorMessage, &offline);

@@ -187,6 +187,33 @@ std::string DataSetChanges::textBeyond(std::string_view before, std::string_view
     return joined;
 }
 
+std::string DataSetChanges::workText(std::string_view before, std::string_view after, std::string_view kept,
+                                     const DeviceGiven& work) {
+    if (work.empty())
+        return {};
+    const auto later = linesOf(after);
+    const auto earlier = linesOf(before);
+    if (!later || (!before.empty() && !earlier))
+        return {};
+    const Lines was = earlier ? byName(*earlier) : Lines{};
+    const auto held = linesOf(kept);
+    const Lines keptLines = held ? byName(*held) : Lines{};
+    std::string joined;
+    for (const std::string& line : *later) {
+        const std::string_view name = nameOf(line);
+        if (!work.contains(name))
+            continue;
+        const auto previous = was.find(name);
+        if (previous != was.end() && previous->second == line)
+            continue;
+        const auto found = keptLines.find(name);
+        if (found != keptLines.end() && found->second == line)
+            continue;
+        joined += (joined.empty() ? "" : ", ") + shortened(line);
+    }
+    return joined;
+}
+
 bool DataSetChanges::holdsChanges(std::string_view before, std::string_view theirs, std::string_view mine,
                                   const DeviceGiven& deviceGiven) {
     const auto earlier = linesOf(before);

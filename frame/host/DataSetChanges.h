@@ -37,6 +37,10 @@ public:
     // there are none or `after` is no parameter document.
     static std::string textBeyond(std::string_view before, std::string_view after, std::string_view kept,
                                   const DeviceGiven& deviceGiven = {});
+    // The same of the values named in `work` alone (the DTM's word for what its user gave and it
+    // still holds); every other value is nobody's work, whether `before` is empty or not.
+    static std::string workText(std::string_view before, std::string_view after, std::string_view kept,
+                                const DeviceGiven& work);
     // Whether `mine` holds every value `theirs` changed since `before`: written over `theirs`, it
     // loses nothing of it. What the device gave (see above) is not compared.
     // False when any text is no parameter document.

@@ -239,19 +239,29 @@ void FdtFrame::SaveDtm(const std::string& systemTag) {
     const std::string notStored = m_store.save(systemTag, progId, bag, [&persist] {
         const auto given = persist->DeviceGivenNames();
         const auto read = persist->DeviceReadNames();
-        return InstanceStore::DeviceValues{{given.begin(), given.end()}, {read.begin(), read.end()}};
+        InstanceStore::DeviceValues values{{given.begin(), given.end()}, {read.begin(), read.end()}, std::nullopt};
+        if (const auto work = persist->WorkNames())
+            values.work.emplace(work->begin(), work->end());
+        return values;
     });
-    if (notStored.empty())
+    if (notStored.empty()) {
+        // The file holds the data set now: no word of an earlier save's is true any more.
+        if (Instance* open = stillOpen(systemTag, persistObject))
+            open->notStoredNotice.clear();
         return;
-    // Nothing of the user's is lost, so nothing is refused; the user hears once that the device's
-    // values of this run stay unstored, and why.
+    }
+    // Nothing of the user's is lost, so nothing is refused; the user hears once, as the DTM closes,
+    // that the device's values of this run stay unstored, and why: a later save may still land, or
+    // be refused with the user's work, and then that is the run's word.
     std::string line = "Notice [" + systemTag + "]: " + std::string(kNotStoredText) + notStored;
     Instance* open = stillOpen(systemTag, persistObject);
-    if (open && open->notStoredNotice == line)
+    if (!open) {
+        notice(std::move(line));
         return;
-    if (open)
-        open->notStoredNotice = line;
-    notice(std::move(line));
+    }
+    // Once a refusal named what was lost, no word may say that nothing was.
+    if (open->toldRefusals.empty())
+        open->notStoredNotice = std::move(line);
 }
 
 bool FdtFrame::releaseCommunication(const std::string& systemTag, const std::shared_ptr<com::Object>& object,
@@ -308,8 +318,12 @@ bool FdtFrame::CloseDtm(const std::string& systemTag, bool save) {
         notice("Error [" + systemTag + "]: the DTM refused its release");
         return false;
     }
+    const Instance* closing = stillOpen(systemTag, dtm);
+    std::string notStored = closing ? closing->notStoredNotice : std::string();
     const bool closedHere = forget(systemTag, dtm);
     dtm.reset(); // the DTM object goes before the frame reports it closed
+    if (closedHere && !notStored.empty())
+        notice(std::move(notStored));
     if (closedHere)
         notice("Closed [" + systemTag + "]");
     return true;
@@ -464,6 +478,8 @@ bool FdtFrame::SaveRequest(const std::string& systemTag) {
     }
     if (it->second.toldRefusals.insert(line).second)
         notice(line);
+    // The refusal is the run's word on what it kept: no notice may say that nothing was lost.
+    it->second.notStoredNotice.clear();
     it->second.unsavedNotice = std::move(line);
     return false;
 }

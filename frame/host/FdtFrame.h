@@ -228,7 +228,8 @@ private:
         std::string unsavedNotice;
         // The refusals told since the last save that landed: each is told once.
         std::unordered_set<std::string> toldRefusals;
-        // The notice of a data set without a user's work that could not be stored, told once.
+        // The notice of a data set without a user's work that could not be stored, told once as the
+        // DTM closes, when no refusal was told since the last save that landed.
         std::string notStoredNotice;
     };
     // The open instance of the tag; raises when there is none. Not to be kept across a call

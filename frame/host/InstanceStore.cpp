@@ -85,7 +85,7 @@ bool InstanceStore::contains(std::string_view systemTag) const {
 std::string InstanceStore::save(std::string_view systemTag, const std::string& progId, const plinth::PropertyBag& bag,
                                 const DataSetChanges::DeviceGiven& deviceGiven,
                                 const DataSetChanges::DeviceGiven& readHere) const {
-    return save(systemTag, progId, bag, [&] { return DeviceValues{deviceGiven, readHere}; });
+    return save(systemTag, progId, bag, [&] { return DeviceValues{deviceGiven, readHere, std::nullopt}; });
 }
 
 std::string InstanceStore::save(std::string_view systemTag, const std::string& progId, const plinth::PropertyBag& bag,
@@ -125,7 +125,12 @@ std::string InstanceStore::save(std::string_view systemTag, const std::string& p
     // What of this data set the device gave: what it gives at every read, and what this run read.
     DataSetChanges::DeviceGiven given = deviceGiven;
     given.insert(device.readHere.begin(), device.readHere.end());
-    if (!seen.text.empty() && !holdsWork(file, seen, bag, given))
+    // The DTM's word on what its user gave decides what is work, a file read or not; without it
+    // only a file read tells the device's values from the rest.
+    const DataSetChanges::DeviceGiven* work = device.work ? &*device.work : nullptr;
+    const bool holdsAny = work ? !unkeptText(file, seen, std::string(), bag, given, work).empty()
+                               : seen.text.empty() || holdsWork(file, seen, bag, given);
+    if (!holdsAny)
         return othersFile ? std::string() : refusalText(file, failure);
     // A data set that holds every change the other program made (a client of the same project
     // passes its changes on) loses none of its work when written over it.
@@ -150,7 +155,7 @@ std::string InstanceStore::save(std::string_view systemTag, const std::string& p
     // Any other refusal is said with its cause, and what is lost by name: the values the user gave
     // since this program read the file, and that the file does not hold now. Another program's
     // file that holds every one of them keeps nothing of this save's from the user: no refusal.
-    const std::string unkept = unkeptText(file, seen, now ? now->text : std::string(), bag, given);
+    const std::string unkept = unkeptText(file, seen, now ? now->text : std::string(), bag, given, work);
     if (othersFile && now && unkept.empty() && toldWhole(file, seen, *now, bag))
         return {};
     com::raise(refusalNumber(failure), kInstanceStoreSource, refusalText(file, failure) + unkept);
@@ -310,7 +315,8 @@ plinth::PropertyBag InstanceStore::bagOf(const std::filesystem::path& file, std:
 }
 
 std::string InstanceStore::unkeptText(const std::filesystem::path& file, const Seen& seen, const std::string& now,
-                                      const plinth::PropertyBag& bag, const DataSetChanges::DeviceGiven& deviceGiven) {
+                                      const plinth::PropertyBag& bag, const DataSetChanges::DeviceGiven& deviceGiven,
+                                      const DataSetChanges::DeviceGiven* work) {
     plinth::PropertyBag read;
     if (!seen.text.empty() && com::trap([&] { read = bagOf(file, seen.text); }))
         return {};
@@ -324,7 +330,9 @@ std::string InstanceStore::unkeptText(const std::filesystem::path& file, const S
             continue;
         // Only the values a user gave are named, never the record of them or a property: what
         // the device gives it gives again at the next read.
-        const std::string changes = DataSetChanges::textBeyond(before, value, current.ReadProperty(name), deviceGiven);
+        const std::string changes =
+            work ? DataSetChanges::workText(before, value, current.ReadProperty(name), *work)
+                 : DataSetChanges::textBeyond(before, value, current.ReadProperty(name), deviceGiven);
         if (!changes.empty())
             unkept += (unkept.empty() ? "" : ", ") + changes;
     }

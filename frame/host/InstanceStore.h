@@ -69,9 +69,13 @@ public:
                      const DataSetChanges::DeviceGiven& readHere = {}) const;
     // The names of the device's values of a data set: those it gives at every read, and those this
     // run read and no one changed since.
+    // And the values its user gave in this run that it still holds, when the DTM can tell: then
+    // they alone are work, whether a file was read or not (a new data set's own defaults and the
+    // DTM's marks are not).
     struct DeviceValues {
         DataSetChanges::DeviceGiven everyRead;
         DataSetChanges::DeviceGiven readHere;
+        std::optional<DataSetChanges::DeviceGiven> work;
     };
     // The same, with the names of the device's values asked for only when the file is refused:
     // a save that writes its file never needs them.
@@ -98,8 +102,10 @@ private:
     // What of the bag a refused save did not keep, compared with the file as this store saw it and
     // as it is now (empty when it could not be read): " Not kept: ..." naming the changed values
     // of a data set a user gave that the file does not hold now; empty when nothing can be told.
+    // With the DTM's word on its work, only those values are named.
     static std::string unkeptText(const std::filesystem::path& file, const Seen& seen, const std::string& now,
-                                  const plinth::PropertyBag& bag, const DataSetChanges::DeviceGiven& deviceGiven);
+                                  const plinth::PropertyBag& bag, const DataSetChanges::DeviceGiven& deviceGiven,
+                                  const DataSetChanges::DeviceGiven* work = nullptr);
     // Whether every property of the bag that differs from the file as read and as it is now is a
     // data set whose changes can be told: only then does an empty unkeptText mean nothing is lost.
     static bool toldWhole(const std::filesystem::path& file, const Seen& seen, const Seen& now,

@@ -28,6 +28,7 @@
 #include "os/Files.h"
 #include "os/Paths.h"
 #include "os/MessageLoop.h"
+#include "os/ReplacedFiles.h"
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/UserMessageService.h"
 #include "ScreenPlan/CXMLLoad.h"
@@ -198,7 +199,11 @@ bool HostSession::setText(const std::string& name, const std::string& text) {
 }
 
 void HostSession::writeParameters(const std::string& file) {
-    os::writeFile(os::nativePath(file), m_frame->GetParameters(kSystemTag));
+    const std::string parameters = m_frame->GetParameters(kSystemTag);
+    const auto path = os::nativePath(file);
+    // A file the user named: an interrupted run names it among what it saved.
+    os::ReplacedFiles::watch(path);
+    os::writeFile(path, parameters);
     m_notices << "GetParameters [" << kSystemTag << "]: written to " << file << '\n';
     printStep("GetParameters");
 }
@@ -231,7 +236,9 @@ void HostSession::exportDataSet(const std::string& file) {
     const bool exported = porter && porter->Export(stream);
     if (exported) {
         const auto& bytes = stream->bytes();
-        os::writeFile(os::nativePath(file), std::string(bytes.begin(), bytes.end()));
+        const auto path = os::nativePath(file);
+        os::ReplacedFiles::watch(path);
+        os::writeFile(path, std::string(bytes.begin(), bytes.end()));
         m_notices << "Export [" << kSystemTag << "]: written to " << file << '\n';
     } else {
         m_notices << "Export [" << kSystemTag << "]: refused\n";

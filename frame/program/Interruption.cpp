@@ -1,5 +1,6 @@
 #include "frame/program/Interruption.h"
 
+#include "frame/program/ProjectFolder.h"
 #include "os/InterruptionCheck.h"
 
 #include <csignal>
@@ -60,6 +61,13 @@ std::string Interruption::words(const std::vector<std::filesystem::path>& saved)
     for (std::size_t i = 0; i < saved.size(); ++i)
         said += (i == 0 ? " " : ", ") + saved[i].string();
     return said;
+}
+
+std::string Interruption::wordsOfRun() { return words(ProjectFolder::savedByThisRun()); }
+
+void Interruption::endOfRun(std::ostream& said) {
+    ProjectFolder::removeLive();
+    said << wordsOfRun() << '\n';
 }
 
 void Interruption::check() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,11 @@ public:
     // What an interrupted run says as it ends: that it was interrupted, and which of the user's
     // files it saved before the end, or that it saved none.
     static std::string words(const std::vector<std::filesystem::path>& saved);
+    // The program's end by a signal: its own project folder removed, and its words, on a line of
+    // their own, of what it saved (ProjectFolder::savedByThisRun).
+    static void endOfRun(std::ostream& said);
+    // The words alone, for a run that saw the signal only as it ended.
+    static std::string wordsOfRun();
 
 private:
     void check();

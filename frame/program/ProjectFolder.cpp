@@ -30,12 +30,6 @@ namespace {
 // The folder alive now; a run has one at a time.
 ProjectFolder* g_live = nullptr;
 
-// The named folders the run took, each once.
-std::vector<std::filesystem::path>& takenKeptFolders() {
-    static std::vector<std::filesystem::path> folders;
-    return folders;
-}
-
 constexpr std::string_view kPrefix = "pandev-frame-";
 constexpr const char* kPattern = "pandev-frame-XXXXXX";
 constexpr std::size_t kRandomCharacters = 6;
@@ -297,11 +291,9 @@ ProjectFolder ProjectFolder::forRun(const std::string& named, std::ostream& word
 
 void ProjectFolder::becomeLive() {
     g_live = this;
-    if (!m_kept)
-        return;
-    auto& taken = takenKeptFolders();
-    if (std::find(taken.begin(), taken.end(), m_path) == taken.end())
-        taken.push_back(m_path);
+    // The files saved in a folder the user named are the run's to tell of as it ends.
+    if (m_kept)
+        os::ReplacedFiles::watch(m_path);
 }
 
 ProjectFolder::~ProjectFolder() {
@@ -367,13 +359,7 @@ void ProjectFolder::removeLive() {
     std::filesystem::remove_all(g_live->m_path, ignored);
 }
 
-std::vector<std::filesystem::path> ProjectFolder::savedByThisRun() {
-    std::vector<std::filesystem::path> saved;
-    for (const auto& folder : takenKeptFolders())
-        for (auto& file : os::ReplacedFiles::inside(folder))
-            saved.push_back(std::move(file));
-    return saved;
-}
+std::vector<std::filesystem::path> ProjectFolder::savedByThisRun() { return os::ReplacedFiles::all(); }
 
 std::string ProjectFolder::expand(std::string_view text) {
     std::string expanded(text);

@@ -65,8 +65,9 @@ public:
     // that skips the destructors (a signal).
     static void removeLive();
 
-    // The files the run saved whole in the named folders it took, alive or not: the user's work
-    // that stays. A folder of the run's own goes with it, and what was saved there with it.
+    // The files the run saved whole in the named folders it took, alive or not, and the files
+    // named on its command line it wrote: the user's work that stays. A folder of the run's own
+    // goes with it, and what was saved there with it.
     static std::vector<std::filesystem::path> savedByThisRun();
 
     // The word a step's path uses for the run's project folder, whose name is known only once

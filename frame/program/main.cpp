@@ -436,9 +436,8 @@ int main(int argc, char** argv) {
     output.install();
     // Ctrl-C or a kill ends the run without leaving its project folder behind.
     const frame::Interruption interruption([&output] {
-        frame::ProjectFolder::removeLive();
         output.flushed();
-        std::cerr << frame::Interruption::words(frame::ProjectFolder::savedByThisRun()) << '\n';
+        frame::Interruption::endOfRun(std::cerr);
     });
 
     CLI::App app{"The stand-in FDT frame. Without arguments it runs the main job: it hosts one HART DTM in a\n"
@@ -725,7 +724,7 @@ int main(int argc, char** argv) {
         code = app.exit(e) == 0 ? 0 : kUsageError;
     }
     if (interruption.exitCode() != 0) {
-        std::cerr << frame::Interruption::words(frame::ProjectFolder::savedByThisRun()) << '\n';
+        std::cerr << frame::Interruption::wordsOfRun() << '\n';
         return interruption.exitCode();
     }
     return outputWritten(output) ? code : kOutputFailed;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,9 @@ public:
     virtual std::vector<std::string> DeviceGivenNames() { return {}; }
     // The values read in this run that no one changed since (IPersistPropertyBag); none by default.
     virtual std::vector<std::string> DeviceReadNames() { return {}; }
+    // The values its user gave in this run and the data set still holds (IPersistPropertyBag);
+    // nothing by default: the DTM cannot tell.
+    virtual std::optional<std::vector<std::string>> WorkNames() { return std::nullopt; }
 };
 
 } // namespace plinth

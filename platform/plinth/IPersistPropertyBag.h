@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ public:
     // device gives them again at its next read, so they are no work of this run's user either.
     // None: every value read is work.
     virtual std::vector<std::string> DeviceReadNames() { return {}; }
+    // The names of the values a user gave in this run that the data set still holds: its work, and
+    // nothing else is (a new data set's own defaults, the DTM's marks, what the device gave are
+    // not). Nothing when the DTM cannot tell: then every value that differs from the file is work.
+    virtual std::optional<std::vector<std::string>> WorkNames() { return std::nullopt; }
 };
 
 } // namespace plinth

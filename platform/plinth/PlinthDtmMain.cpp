@@ -214,6 +214,11 @@ std::vector<std::string> PlinthDtmMain::DeviceReadNames() {
     return p ? p->DeviceReadNames() : std::vector<std::string>{};
 }
 
+std::optional<std::vector<std::string>> PlinthDtmMain::WorkNames() {
+    const auto p = parameter_.lock();
+    return p ? p->WorkNames() : std::nullopt;
+}
+
 // --- communication and release ---
 
 bool PlinthDtmMain::SetCommunication(std::weak_ptr<fdt::IFdtCommunication> communication) {

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,6 +108,7 @@ public:
     void WriteProperties(PropertyBag& bag) override;
     std::vector<std::string> DeviceGivenNames() override;
     std::vector<std::string> DeviceReadNames() override;
+    std::optional<std::vector<std::string>> WorkNames() override;
     std::shared_ptr<fdt::IFdtContainer> FdtContainer() const { return container_.lock(); }
     // The frame is answered True to PrepareToReleaseCommunication: it is owed
     // OnPreparedToReleaseCommunication, sent at the latest when the communication is let go,

@@ -274,22 +274,46 @@ TEST_F(ParameterListManagerTest, TheDeviceGivenValuesAreKnownByTheirRole) {
         EXPECT_FALSE(holds(name)) << name;
 }
 
-// What the device gave and no one changed since is read; a value entered stays the user's work
-// when the device's answer to its write gives it back, as read, and so does one entered and then
-// read again.
-TEST_F(ParameterListManagerTest, TheValuesReadAndLeftAsReadAreKnownWhatWasEnteredIsNot) {
+// A value's origin is its latest source. What the device gave and no one changed since is read; a
+// value entered stays the user's work when the device's answer to its write gives it back, as read;
+// a read that brings another value over an entry makes it read again, no one's work. The DTM's
+// own values a user gives (a comment) are work; the data set's own defaults and the DTM's marks,
+// whoever stores them, never are.
+TEST_F(ParameterListManagerTest, AValuesOriginIsItsLatestSourceAndTheWorkIsWhatTheUserGaveAndStillHolds) {
     const auto read = [&](const char* name, const com::Variant& value, fdt::Fdt_dataType type) {
         const ParameterListManager::OriginScope scope(*list, ValueOrigin::Read);
         list->SetValueByName(name, value, type);
     };
+    const auto work = [&] {
+        Names names = list->WorkNames();
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    {
+        const ParameterListManager::OriginScope defaults(*list, ValueOrigin::None);
+        list->SetValueByName("POLL_ADDR", 0, fdt::fdt_byte);
+        list->SetValueByName("ZEB_COMMENT", "No comment", fdt::fdt_ascii);
+    }
+    list->SetValueByName("ZEB_DTM_REVISION", "5.2.1.0", fdt::fdt_ascii);
+    list->SetValueByName("ZEB_DEVICE_UPLOAD", 1, fdt::fdt_byte);
+    EXPECT_EQ(work(), Names{}) << "the data set's own defaults and the DTM's marks";
     read("URV", 1.5, fdt::fdt_float);
     read("PV_UNIT", 32, fdt::fdt_byte);
     read("TAG", "READ", fdt::fdt_packedAscii);
     list->SetValueByName("PV_UNIT", 33, fdt::fdt_byte);
     read("PV_UNIT", 33, fdt::fdt_byte); // the write's answer
     list->SetValueByName("TAG", "ENTERED", fdt::fdt_packedAscii);
+    EXPECT_EQ(list->OriginOf("TAG").kind, ValueOrigin::Entered);
+    EXPECT_EQ(work(), (Names{"PV_UNIT", "TAG"}));
     read("TAG", "READ AGAIN", fdt::fdt_packedAscii); // read again, another value
-    EXPECT_EQ(list->DeviceReadNames(), (Names{"URV"}));
+    EXPECT_EQ(list->OriginOf("TAG").kind, ValueOrigin::Read);
+    EXPECT_EQ(list->DeviceReadNames(), (Names{"URV", "TAG"}));
+    list->SetValueByName("ZEB_COMMENT", "A COMMENT", fdt::fdt_ascii);
+    EXPECT_EQ(work(), (Names{"PV_UNIT", "ZEB_COMMENT"}));
+    // Entered again, the same value is an entry again.
+    list->SetValueByName("TAG", "READ AGAIN", fdt::fdt_packedAscii);
+    EXPECT_EQ(list->OriginOf("TAG").kind, ValueOrigin::Entered);
+    EXPECT_EQ(work(), (Names{"PV_UNIT", "TAG", "ZEB_COMMENT"}));
 }
 
 TEST_F(ParameterListManagerTest, AFailedStoreEndsTheCallWithoutAnEventAndKeepsWhatWasStored) {

@@ -7,6 +7,7 @@
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
 #include "core/device/ShownValue.h"
+#include "core/dtm/RegManagement.h"
 #include "fdt/DtmParameterDocument.h"
 #include "frame/host/InstanceStore.h"
 #include "plinth/PlinthDtmMain.h"
@@ -354,6 +355,101 @@ TEST_F(HandedDataSet, AClockReadBeforeIsNeverSetBack) {
     waitUntilIdle();
     EXPECT_EQ(sentData(89, from), std::nullopt);
     EXPECT_EQ(linesWith("Function finished D1: True", logFrom), 1) << logText();
+    closeAndForget();
+}
+
+// The DTM's own marks (that it met its device, that the loop current is fixed, its revision) come
+// from the DTM and its device only: a document or an import of a DTM whose device's loop was fixed
+// sets none of them, on a DTM that never met its device or one that did.
+TEST_F(HandedDataSet, NoDocumentOrImportSetsTheDtmsOwnMarks) {
+    configure();
+    // The document of a DTM whose device's loop was fixed, with the marks its sender set: the loop
+    // fixed, the device met, the sender's own revision.
+    const auto withMarks = [](const std::string& text) {
+        std::shared_ptr<fdt::DtmParameterDocument> document;
+        fdt::DtmParameterConverter converter;
+        EXPECT_TRUE(converter.Read(text, document));
+        const auto variables = document->DtmParameter()->Variables()->DtmVariables();
+        variables->Add(CreateVariable("ZEB_OUTPUT_CURRENT_FIXED", fdt::fdt_byte, com::Variant(uint8_t{1})));
+        variables->Add(CreateVariable("ZEB_DEVICE_UPLOAD", fdt::fdt_byte, com::Variant(uint8_t{1})));
+        variables->Add(CreateVariable("ZEB_DTM_REVISION", fdt::fdt_ascii, com::Variant(std::string("9.9.9.9"))));
+        std::string marked;
+        EXPECT_TRUE(converter.Write(document, marked));
+        return marked;
+    };
+    const auto sentWithFixedLoop = [&](Road road) {
+        frame::SimulatedHartProfile profile = senderDevice();
+        profile.fixedLoopCurrent = 12;
+        connectDevice(profile);
+        EXPECT_TRUE(m_manager->Upload("FDT", "U1"));
+        waitUntilIdle();
+        EXPECT_EQ(com::CStr(m_manager->ParameterListManager()->GetValueByName("ZEB_OUTPUT_CURRENT_FIXED")), "1");
+        std::string text = road == Road::Import ? m_manager->Export() : m_frame->GetParameters("HART-1");
+        closeAndForget();
+        if (road != Road::Import)
+            return withMarks(text);
+        // The export carries the sender's stored data set, its marks and revision included.
+        auto fields = com::Split(text, kSeparator);
+        EXPECT_NE(fields.at(5).find("ZEB_OUTPUT_CURRENT_FIXED"), std::string::npos);
+        fields.at(5) = com::Replace(fields.at(5), std::string(DtmVersionText), "9.9.9.9");
+        return com::Join(fields, kSeparator);
+    };
+    for (const Road road : {Road::SetParameters, Road::Import}) {
+        for (const Receiver receiver : {Receiver::New, Receiver::Uploaded}) {
+            SCOPED_TRACE(std::string(nameOf(road)) + ", " + nameOf(receiver));
+            const std::string document = sentWithFixedLoop(road);
+            connectDevice(receiverDevice());
+            if (receiver == Receiver::Uploaded) {
+                ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+                waitUntilIdle();
+            }
+            const auto offline = m_manager->ParameterListManager();
+            constexpr const char* kMarks[] = {"ZEB_OUTPUT_CURRENT_FIXED", "ZEB_DEVICE_UPLOAD", "ZEB_DTM_REVISION"};
+            std::vector<std::string> before;
+            for (const char* mark : kMarks)
+                before.push_back(com::CStr(offline->GetValueByName(mark)));
+            ASSERT_NE(before.at(0), "1");
+            ASSERT_TRUE(road == Road::Import ? m_manager->Import(document) : m_manager->SetParameters("", "", document));
+            const auto work = offline->WorkNames();
+            for (std::size_t i = 0; i < std::size(kMarks); ++i) {
+                EXPECT_EQ(com::CStr(offline->GetValueByName(kMarks[i])), before[i]) << kMarks[i];
+                EXPECT_EQ(std::count(work.begin(), work.end(), kMarks[i]), 0) << kMarks[i];
+            }
+            closeAndForget();
+        }
+    }
+}
+
+// A text the data set holds as no value is no value in everything it hands out, whatever text it
+// happens to hold: a blank one goes as the mark of no value, never as "", in GetParameters, the
+// export and the stored data set.
+TEST_F(HandedDataSet, ATextHeldAsNoneIsHandedAsTheMarkWhateverItsText) {
+    configure();
+    connectDevice(receiverDevice());
+    const auto offline = m_manager->ParameterListManager();
+    {
+        const ParameterListManager::OriginScope none(*offline, ValueOrigin::None);
+        ASSERT_EQ(offline->SetValueByName("LONG_TAG", com::Variant(std::string()), fdt::fdt_ascii), "");
+    }
+    ASSERT_EQ(com::CStr(offline->GetValueByName("LONG_TAG")), "");
+    ASSERT_FALSE(offline->OriginOf("LONG_TAG").hasValue());
+    // The variable's element in a document, from its name to its end.
+    const auto element = [](const std::string& text) {
+        const auto begin = text.find("fdt:name=\"LONG_TAG\"");
+        const auto end = text.find("</fdt:DtmVariable>", begin);
+        return begin == std::string::npos ? std::string() : text.substr(begin, end - begin);
+    };
+    const std::pair<const char*, std::string> documents[] = {
+        {"GetParameters", m_frame->GetParameters("HART-1")},
+        {"the export", m_manager->Export()},
+        {"the stored data set", m_manager->GetPersistentParameters()},
+    };
+    for (const auto& [what, text] : documents) {
+        SCOPED_TRACE(what);
+        const std::string held = element(text);
+        ASSERT_FALSE(held.empty()) << text;
+        EXPECT_NE(held.find("\"-/-\""), std::string::npos) << held;
+    }
     closeAndForget();
 }
 

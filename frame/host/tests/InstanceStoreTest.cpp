@@ -492,3 +492,49 @@ TEST(InstanceStoreTest, AValueReadHereNeverUndoesAnotherRunsEntryOfIt) {
     EXPECT_EQ(frame::InstanceStore(project).load(kTag)->ReadProperty("DtmDataSet"),
               entered.bag().ReadProperty("DtmDataSet"));
 }
+
+// With the DTM's word on what its user gave in this run and it still holds, that alone is work,
+// whether the store read a file or none exists yet: a new data set's own defaults, the DTM's marks
+// and a value the device gave over an entry refuse nothing on media that cannot be written, and a
+// refusal names the work alone.
+TEST(InstanceStoreTest, TheDtmsWordOnItsWorkDecidesWhatARefusalNames) {
+    const plinth::PropertyBag defaults = bagOf(dataSetOf({{"POLL_ADDR", "0"},
+                                                          {"ZEB_DTM_REVISION", "5.2.1.0"},
+                                                          {"ZEB_COMMENT", "No comment"},
+                                                          {"MESSAGE", "SIMULATED HART DEVICE"},
+                                                          {"ZEB_VALUE_ORIGINS", "o1;r|10|24|MESSAGE;"}}));
+    const plinth::PropertyBag commented = bagOf(dataSetOf({{"POLL_ADDR", "0"},
+                                                           {"ZEB_DTM_REVISION", "5.2.1.0"},
+                                                           {"ZEB_COMMENT", "mine"},
+                                                           {"MESSAGE", "SIMULATED HART DEVICE"},
+                                                           {"ZEB_VALUE_ORIGINS", "o1;r|10|24|MESSAGE;"}}));
+    const auto told = [](const frame::DataSetChanges::DeviceGiven& work) {
+        return [work] { return frame::InstanceStore::DeviceValues{kDeviceGiven, {}, work}; };
+    };
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "a file read" : "no file yet");
+        const fs::path project = testenv::folder().path() / (stored ? "read" : "none");
+        if (stored)
+            frame::InstanceStore(project).save(kTag, kProgId, Instance{}.bag());
+        else
+            fs::create_directories(project);
+        const frame::InstanceStore store(project);
+        EXPECT_EQ(store.load(kTag).has_value(), stored);
+        const fs::path file = store.fileOf(kTag);
+        const std::string cause = "The file " + file.string() + " could not be written: No space left on device.";
+
+        os::WriteFaults::failEvery(os::WriteFaults::Step::Write, ENOSPC);
+        std::string notStored;
+        EXPECT_FALSE(com::trap([&] { notStored = store.save(kTag, kProgId, defaults, told({})); }));
+        EXPECT_EQ(notStored, cause) << "nothing of the user's";
+        // A value the DTM does not name is no work, however it differs from the file.
+        EXPECT_FALSE(com::trap([&] { notStored = store.save(kTag, kProgId, commented, told({})); }));
+        EXPECT_EQ(notStored, cause) << "the comment is no work the DTM names";
+        const auto failure = com::trap([&] { store.save(kTag, kProgId, commented, told({"ZEB_COMMENT"})); });
+        os::WriteFaults::clear();
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->description(), cause + " Not kept: ZEB_COMMENT = \"mine\".");
+        EXPECT_EQ(fs::exists(file), stored);
+    }
+}
+

@@ -2,6 +2,8 @@
 // 128 + the signal after removing the project folder.
 #include "frame/program/Interruption.h"
 
+#include "frame/program/HostSession.h"
+#include "frame/program/ProgramClasses.h"
 #include "frame/program/ProjectFolder.h"
 #include "os/FileReplacement.h"
 #include "os/ManualClock.h"
@@ -100,24 +102,30 @@ TEST(InterruptionDeathTest, ASignalEndsTheWaitForAHeldRegistryLockAndTheRun) {
     EXPECT_FALSE(std::filesystem::exists(folder / "registry.txt"));
 }
 
-// A run ended by a signal says which of the user's files it saved before the end: those of the
-// named project folder it took, not the registry's nor those of a folder of its own, which goes
-// with it; or that it saved none.
+// A run ended by a signal says, through the program's own end, which of the user's files it saved
+// before the end: those of the named project folder it took and the file named on its command line
+// it wrote (its export), not the registry's nor those of a folder of its own, which goes with it;
+// or that it saved none.
 TEST(InterruptionDeathTest, AnInterruptedRunSaysWhatItSavedBeforeTheEnd) {
     const std::filesystem::path base = testenv::folder().path();
     const std::filesystem::path named = base / "project";
     const std::filesystem::path definitions = named / "DTM" / "HART" / "250_1_1_9_cmd.xml";
+    const std::filesystem::path exported = base / "export.txt";
     const struct {
         const char* name;
         bool keptFolder;
         bool save;
+        bool exports;
         std::string said;
     } cases[] = {
-        {"saved in the named folder", true, true,
+        {"saved in the named folder", true, true, false,
          "pandev-frame: interrupted; saved before the end: " + (named / "HART-1.dtm.xml").string() + ", " +
              definitions.string()},
-        {"nothing saved", true, false, "pandev-frame: interrupted; nothing of this run was saved"},
-        {"saved in the run's own folder", false, true, "pandev-frame: interrupted; nothing of this run was saved"},
+        {"nothing saved", true, false, false, "pandev-frame: interrupted; nothing of this run was saved"},
+        {"saved in the run's own folder", false, true, false,
+         "pandev-frame: interrupted; nothing of this run was saved"},
+        {"saved in the run's own folder, exported", false, true, true,
+         "pandev-frame: interrupted; saved before the end: " + exported.string()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,10 +135,7 @@ TEST(InterruptionDeathTest, AnInterruptedRunSaysWhatItSavedBeforeTheEnd) {
                 std::ostringstream words;
                 const frame::ProjectFolder project =
                     c.keptFolder ? frame::ProjectFolder::kept(named, words) : frame::ProjectFolder(base / "runs");
-                const frame::Interruption interruption([] {
-                    frame::ProjectFolder::removeLive();
-                    std::cerr << frame::Interruption::words(frame::ProjectFolder::savedByThisRun()) << '\n';
-                });
+                const frame::Interruption interruption([] { frame::Interruption::endOfRun(std::cerr); });
                 os::Registry().writeString(os::Registry::Root::LocalMachine, "SOFTWARE", "a", "b");
                 if (c.save) {
                     std::filesystem::create_directories(project.path() / "DTM" / "HART");
@@ -139,12 +144,39 @@ TEST(InterruptionDeathTest, AnInterruptedRunSaysWhatItSavedBeforeTheEnd) {
                         os::replaceFile(project.path() / "HART-1.dtm.xml", "<data set 2/>"))
                         std::_Exit(1);
                 }
+                // As the program writes a file its command line names.
+                if (c.exports) {
+                    os::ReplacedFiles::watch(exported);
+                    if (os::replaceFile(exported, "<export/>"))
+                        std::_Exit(1);
+                }
                 std::raise(SIGTERM);
                 testenv::loop().sleep(frame::Interruption::kPollMs);
                 std::_Exit(0);
             },
             ::testing::ExitedWithCode(143), "^" + std::regex_replace(c.said, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") + "\n$");
     }
+}
+
+// The files a run writes because its command line names them (--get-parameters, --export) are
+// the user's work that stays: the run's words at a signal name them, and no other file of the
+// run's own folder.
+TEST(Interruption, TheFilesTheCommandLineNamesAreAmongWhatTheRunSaved) {
+    frame::registerProgramClasses();
+    const std::filesystem::path parameters = testenv::folder().path() / "parameters.xml";
+    const std::filesystem::path exported = testenv::folder().path() / "export.txt";
+    std::ostringstream out;
+    const frame::HostJob job;
+    frame::HostSession session(job, out);
+    session.open();
+    session.writeParameters(parameters.string());
+    session.exportDataSet(exported.string());
+    ASSERT_TRUE(std::filesystem::exists(parameters)) << out.str();
+    ASSERT_TRUE(std::filesystem::exists(exported)) << out.str();
+    EXPECT_EQ(frame::ProjectFolder::savedByThisRun(), (std::vector<std::filesystem::path>{parameters, exported}));
+    EXPECT_EQ(frame::Interruption::wordsOfRun(),
+              "pandev-frame: interrupted; saved before the end: " + parameters.string() + ", " + exported.string());
+    EXPECT_TRUE(session.close()) << out.str();
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -51,9 +52,9 @@ frame::HostJob keptProject(const std::string& name) {
 }
 
 // A page run (page 101, a comment typed, OK) on a kept project whose disk is full: the set-up
-// held only what the device gave, so its save refuses nothing and the user hears once, under
-// "--- set-up ---", that it was not stored; the comment's save is refused once, by name, no
-// refusal twice, and the run fails saying that the data set was not saved.
+// held only what the device gave, so its save refuses nothing; the comment's save is refused once,
+// by name, no refusal twice, and the run fails saying that the data set was not saved. No notice
+// says that nothing of the user's was lost: the comment was.
 TEST(RefusedSave, APageRunOnAFullDiskTellsEachRefusedSaveOnceAndFails) {
     os::testing::TempFolder serviceEntries; // empty: the DTM runs on its defaults
     os::testing::EnvironmentScope serviceEntriesPath{"ServiceEntriesPath", serviceEntries.path().string()};
@@ -76,11 +77,7 @@ TEST(RefusedSave, APageRunOnAFullDiskTellsEachRefusedSaveOnceAndFails) {
     EXPECT_EQ(session.whyStillOpen(), "the data set of [HART-1] was not saved; the DTM stays open with it");
     const std::string told = out.str();
     const std::string cause = "The file " + file + " could not be written: No space left on device.";
-    EXPECT_NE(told.find("--- set-up ---\nNotice [HART-1]: the values the device gave in this run were not stored; "
-                        "no value a user gave was lost: " + cause + "\n"),
-              std::string::npos)
-        << told;
-    EXPECT_EQ(unstoredIn(told).size(), 1u) << told;
+    EXPECT_EQ(unstoredIn(told), std::vector<std::string>{}) << told;
     const auto refusals = refusalsIn(told);
     ASSERT_EQ(refusals.size(), 1u) << told;
     EXPECT_EQ(refusals.front(), "Error [HART-1]: the data set could not be saved: " + cause +
@@ -89,8 +86,9 @@ TEST(RefusedSave, APageRunOnAFullDiskTellsEachRefusedSaveOnceAndFails) {
 }
 
 // Runs that only look (a page opened and closed, the documentation) on a project that cannot be
-// written: what they read of the device again is no work of the user's, so nothing is refused,
-// the user hears once that it was not stored, and the run ends well.
+// written, whether it holds a stored data set or none yet: what they read of the device again and
+// a new data set's own defaults are no work of the user's, so nothing is refused, the user hears
+// once that it was not stored, and the run ends well.
 TEST(RefusedSave, ARunThatOnlyLooksAtAProjectThatCannotBeWrittenEndsWell) {
     os::testing::TempFolder serviceEntries;
     os::testing::EnvironmentScope serviceEntriesPath{"ServiceEntriesPath", serviceEntries.path().string()};
@@ -98,15 +96,25 @@ TEST(RefusedSave, ARunThatOnlyLooksAtAProjectThatCannotBeWrittenEndsWell) {
         const char* what;
         os::WriteFaults::Step step;
         int error;
+        bool stored;
     };
     const Case cases[] = {
-        {"a full disk", os::WriteFaults::Step::Write, ENOSPC},
-        {"a read-only file system", os::WriteFaults::Step::Create, EROFS},
+        {"a full disk", os::WriteFaults::Step::Write, ENOSPC, true},
+        {"a read-only file system", os::WriteFaults::Step::Create, EROFS, true},
+        {"a full disk, no data set stored yet", os::WriteFaults::Step::Write, ENOSPC, false},
+        {"a read-only file system, no data set stored yet", os::WriteFaults::Step::Create, EROFS, false},
     };
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const frame::HostJob job = keptProject("looked" + std::to_string(++index));
+        const std::string name = "looked" + std::to_string(++index);
+        frame::registerProgramClasses();
+        frame::HostJob job;
+        if (c.stored)
+            job = keptProject(name);
+        else
+            job.project = (testenv::folder().path() / name).string();
+        std::filesystem::create_directories(job.project);
         os::WriteFaults::failEvery(c.step, c.error);
         std::ostringstream out;
         frame::HostSession session(job, out);
@@ -120,7 +128,12 @@ TEST(RefusedSave, ARunThatOnlyLooksAtAProjectThatCannotBeWrittenEndsWell) {
         EXPECT_EQ(outcome, frame::PageView::Outcome::Shown);
         EXPECT_EQ(session.whyStillOpen(), "");
         EXPECT_EQ(refusalsIn(out.str()), std::vector<std::string>{}) << out.str();
-        EXPECT_EQ(unstoredIn(out.str()).size(), 1u) << out.str();
+        const auto unstored = unstoredIn(out.str());
+        ASSERT_EQ(unstored.size(), 1u) << out.str();
+        EXPECT_TRUE(unstored.front().starts_with("Notice [HART-1]: the values the device gave in this run were not "
+                                                 "stored; no value a user gave was lost: The file "))
+            << unstored.front();
+        EXPECT_EQ(unstored.front().find("Not kept"), std::string::npos) << unstored.front();
     }
 }
 

@@ -252,8 +252,12 @@ std::string ConControl::ChangedValuesDocument(bool changedOnly, bool typedOnly) 
             if (storedCountry.empty() || storedCountry.size() == 4)
                 addText("COUNTRY_CODE", com::Variant(chosenCountryNumber()));
             addCode("SI_UNITS", m_siUnitCodes, *CmbSIUnits);
-            addText("CURRENT_DATE", clockShown(*DTPRealDate));
-            addText("CURRENT_TIME_OF_DAY", clockShown(*DTPRealTime));
+            // A clock the user left alone is the device's, however far it ran since it was shown:
+            // only a picker the user changed (marked) enters the data set.
+            if (HasChangeMark(*DTPRealDate))
+                addText("CURRENT_DATE", clockShown(*DTPRealDate));
+            if (HasChangeMark(*DTPRealTime))
+                addText("CURRENT_TIME_OF_DAY", clockShown(*DTPRealTime));
         }
         if (const auto box = documentLinkBox())
             addText("ZEB_DOCUMENT_LINK", box->text());

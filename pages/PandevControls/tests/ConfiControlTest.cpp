@@ -7,6 +7,7 @@
 #include "PandevControls/ConfiControl/ConfiControl.h"
 #include "PandevControls/MiscControl/MiscControl.h"
 #include "PandevControls/common/ChangeMark.h"
+#include "core/device/ParameterListManager.h"
 #include "core/parameters/ParameterManager.h"
 #include "fdt/DtmParameterDocument.h"
 #include "frame/device/SimulatedHartDevice.h"
@@ -18,6 +19,7 @@
 #include "ui/ComboBox.h"
 #include "ui/CommandButton.h"
 #include "ui/ControlTreeText.h"
+#include "ui/Frame.h"
 #include "ui/TabDialog.h"
 #include "ui/TextBox.h"
 #include "ui/UserInput.h"
@@ -183,6 +185,31 @@ TEST_F(ConfiControlTest, ACodeItsListCannotShowStaysInTheDataSetWhenAnotherField
         EXPECT_EQ(com::CDbl(manager->GetParameterValue("DAMP_VALUE").held()), damping) << "the Apply went through";
         EXPECT_EQ(com::CLng(manager->GetParameterValue(c.name).held()), c.code);
     }
+}
+
+// A page changes only the values the user changed on it: the device's clock, read again while the
+// page is open (to a fraction of a millisecond no document shows), stays the device's when the user
+// applies a damping typed on the page, and no entry of the clock enters the data set.
+TEST_F(ConfiControlTest, OKStoresWhatTheUserChangedAndLeavesTheDevicesClockRead) {
+    engineer.connect({});
+    const auto page = open(engineer);
+    ASSERT_TRUE(page) << engineer.out.str();
+    ASSERT_TRUE(page->conControl->FrRealTimeClock->visible());
+    const auto offline = engineer.parameters()->ParameterListManager();
+    ASSERT_EQ(offline->OriginOf("CURRENT_TIME_OF_DAY").kind, PandevDtm::ValueOrigin::Read);
+    // A read of the clock while the page is open: 12:00:01 and a thirty-second of a millisecond.
+    const double time = (12.0 * 3600 + 1 + 1.0 / 32000) / 86400;
+    engineer.setRead("CURRENT_TIME_OF_DAY", com::Variant(com::Date(time)));
+    auto& form = *page->conControl;
+    form.txtDamping->setText("");
+    ASSERT_TRUE(ui::UserInput::type(*form.txtDamping, "2"));
+    press(*page, ui::ButtonControl::Button::OK);
+    EXPECT_EQ(com::CDbl(engineer.parameters()->GetParameterValue("DAMP_VALUE").held()), 2);
+    EXPECT_EQ(offline->OriginOf("CURRENT_TIME_OF_DAY").kind, PandevDtm::ValueOrigin::Read);
+    EXPECT_EQ(offline->OriginOf("CURRENT_DATE").kind, PandevDtm::ValueOrigin::Read);
+    const auto work = offline->WorkNames();
+    for (const char* name : {"DAMP_VALUE", "CURRENT_TIME_OF_DAY", "CURRENT_DATE"})
+        EXPECT_EQ(std::count(work.begin(), work.end(), name), name == std::string("DAMP_VALUE") ? 1 : 0) << name;
 }
 
 // The offline page never sends a device command, its close included: changes kept at the close

@@ -499,6 +499,29 @@ TEST(FileReplacement, APreparedReplacementRefusesATargetThatIsNoRegularFile) {
     EXPECT_EQ(entriesOf(folder), (std::vector<std::string>{"device.xml", "pipe.xml"}));
 }
 
+// Only the run's own files are kept: those of the folders it watches and the files it names. A
+// process that writes in folder after folder for days keeps none of them, however many it wrote.
+TEST(FileReplacement, OnlyTheWatchedFoldersAndFilesAreNoted) {
+    const fs::path base = testenv::folder().path();
+    const fs::path project = base / "project";
+    fs::create_directories(project);
+    for (int i = 0; i < 200; ++i) {
+        fs::create_directories(base / ("run" + std::to_string(i)));
+        EXPECT_FALSE(os::replaceFile(base / ("run" + std::to_string(i)) / "HART-1.dtm.xml", "1"));
+    }
+    EXPECT_TRUE(os::ReplacedFiles::all().empty());
+
+    os::ReplacedFiles::watch(project);
+    os::ReplacedFiles::watch(base / "export.xml");
+    // The project's file twice, the named file, and three others: one beside the named file, one
+    // of another run's folder, one whose name begins as the project's.
+    const fs::path written[] = {project / "HART-1.dtm.xml", base / "export.xml", base / "export.xml.old",
+                                base / "run0" / "HART-1.dtm.xml", project / "HART-1.dtm.xml", base / "projectX.xml"};
+    for (const auto& file : written)
+        EXPECT_FALSE(os::replaceFile(file, "2")) << file;
+    EXPECT_EQ(os::ReplacedFiles::all(), (std::vector<fs::path>{project / "HART-1.dtm.xml", base / "export.xml"}));
+}
+
 } // namespace
 
 // A save writes back only the regular file it read: whatever else holds the name (a link to a
@@ -571,14 +594,16 @@ TEST(FileReplacement, ARefusalNamesWhatItFoundWhateverTheNameHoldsLater) {
     EXPECT_EQ(os::readFile(target), "another program's");
 }
 
-// What landed is noted, once per file, by the name the write was given; a write that failed or a
-// replacement never committed is not. A folder's files are those inside it, not those of a folder
-// whose name merely begins alike.
+// What landed in a watched folder is noted, once per file, by the name the write was given; a
+// write that failed or a replacement never committed is not. A folder's files are those inside
+// it, not those of a folder whose name merely begins alike.
 TEST(FileReplacement, EveryReplacedFileIsNotedOnceAndNoWriteThatDidNotLand) {
     const fs::path project = testenv::folder().path() / "project";
     const fs::path alike = testenv::folder().path() / "project2";
     fs::create_directories(project / "DTM");
     fs::create_directories(alike);
+    os::ReplacedFiles::watch(project / "");
+    os::ReplacedFiles::watch(alike);
     EXPECT_FALSE(os::replaceFile(project / "DTM" / "x.xml", "1"));
     EXPECT_FALSE(os::replaceFile(project / "HART-1.dtm.xml", "1"));
     EXPECT_FALSE(os::replaceFile(project / "DTM" / ".." / "DTM" / "x.xml", "2"));
