@@ -433,6 +433,24 @@ std::shared_ptr<fdt::VariableList> ParameterListManager::ReadNonInternalParamete
     return list;
 }
 
+std::shared_ptr<fdt::VariableList> ParameterListManager::ReadPersistentParameter() {
+    auto list = std::make_shared<fdt::VariableList>();
+    list->setName("Persistent");
+    auto& held = *list->DtmVariables();
+    walk([&](Entry& entry) {
+        // The read-only mode always belongs to the data set, as GetPersistentParameter makes it.
+        if ((!entry.persistent() && entry.name() != "HART_READ_ONLY_MODE") || isJoinKey(entry))
+            return;
+        auto variable = entry.isMade() ? entry.parameter()->DtmVariable()
+                                       : instanceOf(m_definition->variables()[entry.position()])->DtmVariable();
+        if (entry.isMade() && holdsNoValue(entry) && !HoldsHandedMark(variable))
+            variable = markOfNoValue(variable);
+        held.Add(std::move(variable));
+    });
+    list->DtmVariables()->Add(OriginRecordVariable());
+    return list;
+}
+
 std::shared_ptr<fdt::VariableList> ParameterListManager::GetExternalParameter() {
     started(kListPrefix, "GetExternalParameter");
     auto list = collect("External", [](const Entry& e) { return e.persistent() && isNonInternal(e); });

@@ -131,6 +131,9 @@ public:
     // makes none. The copies do not follow later changes of the set. A value held as no value is
     // the mark of no value of its type: the list is what the data set hands the frame.
     std::shared_ptr<fdt::VariableList> ReadNonInternalParameter();
+    // The variables GetPersistentParameter gives, read the same way: nothing is made, so telling
+    // the stored data set changes no list the set derives from its made variables.
+    std::shared_ptr<fdt::VariableList> ReadPersistentParameter();
     std::shared_ptr<fdt::VariableList> GetExternalParameter();
     // The persistent variables with the record of origins, as the data set is stored and
     // exported: a value held as no value is the mark of no value of its type.

@@ -14,6 +14,8 @@
 #include "xml/TypedValue.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <random>
 #include <unordered_map>
 
@@ -29,8 +31,14 @@ std::string valueKey(const std::shared_ptr<fdt::DtmVariable>& variable) {
     if (!variant)
         return {};
     std::string key = std::to_string(variant->dataType()) + ":";
-    if (const auto number = variant->NumberData())
-        return key + "n" + xml::floatingText(number->number());
+    if (const auto number = variant->NumberData()) {
+        // A single is the same value in any text that reads back as that single: a frame that
+        // holds it as one hands back its shortest text ("0.1" for 0.10000000149011612).
+        double value = number->number();
+        if (variant->dataType() == fdt::fdt_float && !(std::fabs(value) > std::numeric_limits<float>::max()))
+            value = static_cast<float>(value);
+        return key + "n" + xml::floatingText(value);
+    }
     // A text goes into a document up to its first NUL: the key is what a reader gets back.
     if (const auto text = variant->StringData())
         return key + "s" + text->text().substr(0, text->text().find('\0'));
@@ -188,7 +196,8 @@ HandedDocument::Replaced HandedDocument::heldBefore(const fdt::DtmVariableList& 
     return replaced;
 }
 
-std::string HandedDocument::replacedText(const Replaced& replaced, ParameterListManager& dataSet) {
+std::string HandedDocument::replacedText(const Replaced& replaced, ParameterListManager& dataSet,
+                                         std::string_view lead) {
     std::vector<std::string> names;
     for (const auto& [name, before] : replaced.before) {
         const auto held = dataSet.ReadVariableByName(name);
@@ -198,6 +207,8 @@ std::string HandedDocument::replacedText(const Replaced& replaced, ParameterList
     if (names.empty())
         return {};
     std::sort(names.begin(), names.end());
+    if (!lead.empty())
+        return std::string(lead) + com::Join(names, ", ") + ".";
     return "The document names no version of the data set this DTM handed out in this session, so it was read by "
            "its record; it replaced these values of the data set: " +
            com::Join(names, ", ") + ".";

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -77,7 +78,10 @@ public:
         std::unordered_map<std::string, std::string> before;
     };
     static Replaced heldBefore(const fdt::DtmVariableList& variables, ParameterListManager& dataSet);
-    static std::string replacedText(const Replaced& replaced, ParameterListManager& dataSet);
+    // "NAME: before -> now" of each value held before that the data set holds otherwise now,
+    // after the lead; empty when none. Without a lead, the words of a document of no version.
+    static std::string replacedText(const Replaced& replaced, ParameterListManager& dataSet,
+                                    std::string_view lead = {});
 
 private:
     std::shared_ptr<const Said> find(const std::string& version) const;

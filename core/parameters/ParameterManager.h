@@ -299,6 +299,15 @@ public:
     std::optional<std::vector<std::string>> WorkNames() override;
     // The stored data set's document; with the version of the data set it was made from (the export).
     std::string persistentParameters(bool withVersion);
+    // The stored data set's document as the data set holds it now, without storing it: nothing
+    // when it cannot be written (the converter's words in error). Only a text to store makes the
+    // variables it reads.
+    std::optional<std::string> persistentText(bool withVersion, std::string& error, bool toStore);
+    // Tells the frame the data set changed, with its stored document, when it changed since it
+    // was last told (or loaded): every other client of the project takes it. Nothing is told
+    // before the data set is loaded, nor of a change another client passed on.
+    void announceChanges();
+    void announceChanges(const std::string& text);
     // Keeps the stored data set for InitParameter; True once it is kept.
     bool SetPersistentParameters(const std::string& data) override;
     // The stored data set as it loads; nothing, with the reason (no document, not a data set, no
@@ -508,6 +517,16 @@ private:
     bool m_bWrongDevice = false;
     bool m_bGeneric = false;
     bool m_bCheckPersistant = false;
+    // The data set's count of changes when it was last announced to the frame (or loaded), and the
+    // document announced; nothing before the data set is loaded.
+    std::optional<uint64_t> m_announcedChanges;
+    std::optional<std::string> m_announcedText;
+    // Set while the data set takes another client's change: that is not announced back.
+    bool m_takingOthersChange = false;
+    // Set while a road takes many values at once: it tells them once, at its end.
+    bool m_holdingAnnouncement = false;
+    // Set while an import hands its document in: its values are taken whole, by its record.
+    bool m_importing = false;
     std::string m_sDeviceTypeVersion;
     int32_t m_iDataSetState = 0;
     int32_t m_iStorageState = 0;

@@ -766,6 +766,8 @@ void ParameterManager::releaseActionLock() {
         return;
     m_bActionHoldsLock = false;
     DecrementLocks();
+    // What the action's answers changed is told now, once.
+    com::resumeNext([&] { announceChanges(); });
 }
 
 void ParameterManager::settle() {

@@ -5,6 +5,7 @@
 
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
+#include "core/device/ParameterListManager_Entry.h"
 #include "core/dtm/PandevTools.h"
 #include "core/dtm/Trace.h"
 #include "core/hart/GenericCommandManager.h"
@@ -303,6 +304,23 @@ void ParameterManager::m_objParameterListManager_ParameterChanged(
     if (ParameterChanged.hasHandlers() && !sParameterList.text().empty()) {
         std::string parameterList = sParameterList.text();
         ParameterChanged.raise(parameterList);
+    }
+    // Every road a stored value changes by passes here: the frame hears it from the data set
+    // itself, and so does every other client of the project. A failure to tell it stops no change.
+    // An upload or a download is told once, as it ends, not at each answer.
+    if (objParameterList && m_announcedChanges && !m_takingOthersChange && !m_holdingAnnouncement &&
+        !m_bActionHoldsLock) {
+        auto& offline = *ParameterListManager();
+        bool stored = false;
+        for (const auto& variable : *objParameterList->DtmVariables()) {
+            const auto entry = variable ? offline.ReadEntryByName(variable->name()) : std::nullopt;
+            if (entry && entry->persistent()) {
+                stored = true;
+                break;
+            }
+        }
+        if (stored)
+            com::resumeNext([&] { announceChanges(); });
     }
     // A failure ends the fan-out silently: a client must not stop the list's change.
     const auto failure = com::trap([&] {

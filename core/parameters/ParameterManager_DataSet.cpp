@@ -33,6 +33,7 @@
 #include "xml/TypedValue.h"
 
 #include <filesystem>
+#include <utility>
 
 namespace PandevDtm {
 
@@ -81,6 +82,19 @@ void versionRecord(fdt::DtmVariableList& variables, const std::string& version) 
         return;
     }
 }
+
+// Sets a flag for its scope, and gives it back as it was, whatever ends the scope.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : m_flag(flag), m_was(std::exchange(flag, true)) {}
+    ~FlagScope() { m_flag = m_was; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_was;
+};
 
 bool holdsVariableNamed(const fdt::DtmVariableList& variables, std::string_view name) {
     for (const auto& variable : variables)
@@ -252,8 +266,12 @@ bool ParameterManager::SetParameters(const std::string&, const std::string&, con
             Trace("ParameterManager <-- IDtmCustomizedParameter_SetParameter [LoaderError]", ServiceType::debugSupport);
             return;
         }
-        if (!takeFrameDocument(incoming))
-            return;
+        {
+            // The document's values are told once it is judged, taken and said, not value by value.
+            const FlagScope held(m_holdingAnnouncement);
+            if (!takeFrameDocument(incoming))
+                return;
+        }
         result = Verify();
         DataSetState(result ? kWritten : kNotVerified);
         if (result)
@@ -261,6 +279,9 @@ bool ParameterManager::SetParameters(const std::string&, const std::string&, con
         StorageState(kModified);
         com::required(m_objControlSupport.lock(), kParameterManagerDataSetClassName, "The data set cannot be saved without the kernel")
             ->SaveRequest();
+        // Told by the save; when the frame stored nothing, told here.
+        if (m_iDataSetState != kNotVerified)
+            announceChanges();
         TraceAlways("ParameterManager <-- IDtmCustomizedParameter_setparameter Ended");
     });
     if (!failure)
@@ -294,7 +315,15 @@ bool ParameterManager::takeFrameDocument(const std::shared_ptr<fdt::DtmParameter
     }
     // The frame changed only what differs from the version it was given: another client's change
     // that reached the data set since stays.
-    const auto sent = m_handedDocument.changesOf(*part, offline);
+    // An import is the user's request for the file's values: the version an export carries makes
+    // it no delta, and it is read by its record as a document of another session is.
+    auto sent = m_importing ? HandedDocument::Changes{} : m_handedDocument.changesOf(*part, offline);
+    if (m_importing) {
+        sent.variables = std::make_shared<fdt::DtmVariableList>();
+        if (variables)
+            for (const auto& variable : *variables->DtmVariables())
+                sent.variables->Add(variable);
+    }
     using Reading = ParameterListManager::Reading;
     const auto reading = sent.versioned ? Reading::AsChanges : Reading::ByRecord;
     // Judged whole before anything of it is taken.
@@ -312,7 +341,8 @@ bool ParameterManager::takeFrameDocument(const std::shared_ptr<fdt::DtmParameter
         const auto intake = offline.TakeDocument(*changedByDocument(offline, *sent.variables), true, reading);
         if (refused(intake.refused))
             return false;
-        if (const std::string words = HandedDocument::replacedText(replaced, offline);
+        if (const std::string words = HandedDocument::replacedText(
+                replaced, offline, m_importing ? "The import replaced these values of the data set: " : "");
             !words.empty() && m_objUserMessageService)
             m_objUserMessageService->ShowWarning(words, m_sSystemTag);
         tellIntake(m_objUserMessageService.get(), m_sSystemTag, intake);
@@ -363,6 +393,62 @@ bool ParameterManager::refusesDevicePart(const fdt::DtmParameter& part) {
 
 std::string ParameterManager::GetPersistentParameters() { return persistentParameters(false); }
 
+std::optional<std::string> ParameterManager::persistentText(bool withVersion, std::string& error, bool toStore) {
+    auto& offline = *ParameterListManager();
+    const auto persistent = toStore ? offline.GetPersistentParameter() : offline.ReadPersistentParameter();
+    // The device part is shared: a text that is only told gives it back the variables it held.
+    const auto part = m_objDtmParameter ? m_objDtmParameter->DtmParameter() : nullptr;
+    const auto heldBefore = part && !toStore ? part->Variables() : nullptr;
+    const auto document = documentFor(persistent);
+    // The export names the version it was made from, as GetParameters does; the stored data
+    // set does not: a version means nothing to a later session, and the file stays as it is
+    // while the data set does.
+    if (withVersion) {
+        const auto said = HandedDocument::saidBy(*document->DtmParameter());
+        versionRecord(*persistent->DtmVariables(), m_handedDocument.handedOut(said));
+    }
+    document->setStorageState(m_iStorageState);
+    document->setDataSetState(m_iDataSetState);
+    std::string text;
+    fdt::DtmParameterConverter converter;
+    const bool written = converter.Write(document, text);
+    // The stored part holds the data set's own variables again, not the marks written in the
+    // place of values held as none.
+    document->DtmParameter()->setVariables(heldBefore ? heldBefore : offline.GetNonInternalParameter());
+    if (!written) {
+        error = converter.errorString();
+        return std::nullopt;
+    }
+    // Only the declaration can hold it: every "<" in the text after it is markup or escaped.
+    if (text.starts_with(kParameterManagerDataSetPlainDeclaration))
+        text.replace(0, kParameterManagerDataSetPlainDeclaration.size(), kStoredDeclaration);
+    // The stored data set's bytes are what its declaration says, for every reader of them.
+    return xml::bytesAsDeclared(text);
+}
+
+void ParameterManager::announceChanges() {
+    if (!m_announcedChanges || m_takingOthersChange || *m_announcedChanges == ParameterListManager()->Changes())
+        return;
+    std::string error;
+    if (const auto text = persistentText(false, error, false))
+        announceChanges(*text);
+}
+
+void ParameterManager::announceChanges(const std::string& text) {
+    const uint64_t changes = ParameterListManager()->Changes();
+    if (!m_announcedChanges || *m_announcedChanges == changes)
+        return;
+    m_announcedChanges = changes;
+    // A change of what the data set does not store (a process value read) leaves the document as
+    // it was told.
+    if (m_announcedText == text)
+        return;
+    m_announcedText = text;
+    const auto handler = com::required(m_objMessageHandler.lock(), kParameterManagerDataSetClassName,
+                                       "The data set cannot be announced without the kernel");
+    handler->OnPersistentData(m_sSystemTag, text);
+}
+
 std::string ParameterManager::persistentParameters(bool withVersion) {
     TraceAlways("ParameterManager --> IDtmCustomizedParameter_GetPersistentParameters --> Start");
     TraceAlways({"ParameterManager --> GetPersistentParameters [", m_sSystemTag, "] "});
@@ -372,41 +458,22 @@ std::string ParameterManager::persistentParameters(bool withVersion) {
         auto& offline = *ParameterListManager();
         if (main && main->AuditTrailSupport() && offline.AuditTrailEntries()->Count() > 0)
             auditPendingChanges();
-        const auto persistent = offline.GetPersistentParameter();
-        const auto document = documentFor(persistent);
-        // The export names the version it was made from, as GetParameters does; the stored data
-        // set does not: a version means nothing to a later session, and the file stays as it is
-        // while the data set does.
-        if (withVersion) {
-            const auto said = HandedDocument::saidBy(*document->DtmParameter());
-            versionRecord(*persistent->DtmVariables(), m_handedDocument.handedOut(said));
-        }
-        document->setStorageState(m_iStorageState);
-        document->setDataSetState(m_iDataSetState);
-        fdt::DtmParameterConverter converter;
-        const bool written = converter.Write(document, text);
-        // The stored part holds the data set's own variables again, not the marks written in the
-        // place of values held as none.
-        document->DtmParameter()->setVariables(offline.GetNonInternalParameter());
-        if (written) {
-            // Only the declaration can hold it: every "<" in the text after it is markup or escaped.
-            if (text.starts_with(kParameterManagerDataSetPlainDeclaration))
-                text.replace(0, kParameterManagerDataSetPlainDeclaration.size(), kStoredDeclaration);
-            // The stored data set's bytes are what its declaration says, for every reader of them.
-            text = xml::bytesAsDeclared(text);
-            const auto handler =
-                com::required(m_objMessageHandler.lock(), kParameterManagerDataSetClassName, "The data set cannot be announced without the kernel");
-            // A data set stored as it is, or one the frame's check refused, is no news.
-            if (document->storageState() != kStored && document->dataSetState() != kNotVerified)
-                handler->OnPersistentData(m_sSystemTag, text);
+        std::string error;
+        if (auto written = persistentText(withVersion, error, true)) {
+            text = std::move(*written);
+            // Whatever road changed the data set, the change is news once; one the frame's check
+            // refused is not. A page may ask for the data set to be told again.
+            if (m_iDataSetState != kNotVerified)
+                announceChanges(text);
             if (m_bCheckPersistant) {
-                handler->OnPersistentData(m_sSystemTag, text);
+                com::required(m_objMessageHandler.lock(), kParameterManagerDataSetClassName,
+                              "The data set cannot be announced without the kernel")
+                    ->OnPersistentData(m_sSystemTag, text);
                 m_bCheckPersistant = false;
             }
         } else {
-            m_sLastErrorMessage = loaderError(converter.errorString());
+            m_sLastErrorMessage = loaderError(error);
             reportError(m_sLastErrorMessage);
-            text.clear();
         }
         m_bRebuildParameters = true;
         StorageState(kStored);
@@ -483,9 +550,27 @@ bool ParameterManager::SetChangedParameters(const std::string&, const std::strin
             if (refused(offline.DocumentRefusal(variables)))
                 return;
             const auto keptBefore = keptAsideNames();
-            const auto intake = offline.TakeDocument(*changedByDocument(offline, variables), false);
+            // What the other client's change replaces is named, as a document of no version is.
+            const auto replaced = HandedDocument::heldBefore(variables, offline);
+            // The other client's change is its own news, told by it: it is not told back. A
+            // change of this one not told yet still is.
+            const uint64_t changesBefore = offline.Changes();
+            const bool toldBefore = m_announcedChanges == changesBefore;
+            ParameterListManager::DocumentIntake intake;
+            {
+                const FlagScope taking(m_takingOthersChange);
+                intake = offline.TakeDocument(*changedByDocument(offline, variables), false);
+            }
+            if (toldBefore && m_announcedChanges) {
+                m_announcedChanges = offline.Changes();
+                m_announcedText.reset();
+            }
             if (refused(intake.refused))
                 return;
+            if (const std::string words = HandedDocument::replacedText(
+                    replaced, offline, "Another client of the project changed the data set; its change replaced these values: ");
+                !words.empty() && m_objUserMessageService)
+                m_objUserMessageService->ShowWarning(words, m_sSystemTag);
             tellIntake(m_objUserMessageService.get(), m_sSystemTag, intake);
             reshapeStoredValues(keptBefore);
             result = true;

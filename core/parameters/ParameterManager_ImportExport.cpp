@@ -286,7 +286,9 @@ bool ParameterManager::Import(const std::string& text) {
         }
         // The values take the origins they have for this data set and the shapes of the
         // definitions carried, as any document's do.
+        m_importing = true;
         const bool taken = SetParameters(m_sSystemTag, "", imported.parameters);
+        m_importing = false;
         if (!taken) {
             if (before) {
                 dropCarriedDefinitions(file, *before);

@@ -91,6 +91,8 @@ void ParameterManager::InitParameter(const std::string& systemTag, std::weak_ptr
         ReadDisconnectHandling();
         TraceAlways("ParameterManager <-- InitParameter [" + systemTag + "] ");
     });
+    // The data set as loaded is the one the frame stored: only a change from here on is news.
+    com::resumeNext([&] { m_announcedChanges = ParameterListManager()->Changes(); });
     if (!failure)
         return;
     TraceAlways("ParameterManager --> Failed With Err: " + failure->description() + " For: [" + systemTag + "] ");

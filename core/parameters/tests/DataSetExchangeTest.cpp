@@ -372,6 +372,62 @@ TEST_F(DataSetExchange, AnotherClientsChangesReachTheDataSetWithTheirTag) {
     }
 }
 
+// Every road a client's data set takes a value by (a document, a page's entry, a device's answer
+// to a write, a value entered and then written) reaches the other client of the project at once,
+// from the data set itself, with no save asked for; what it replaces there is named, and the other
+// client does not tell it back.
+TEST_F(DataSetExchange, EveryValueTheDataSetTakesReachesTheOtherClientNamingWhatItReplaces) {
+    const auto otherFrame = frameOf(4);
+    const auto other = open(otherFrame, "HART-1");
+    const auto main = open();
+    const auto message = [](const std::string& text) {
+        return CreateVariable("MESSAGE", fdt::fdt_packedAscii, com::Variant(text));
+    };
+    struct Case {
+        const char* road;
+        std::function<void(const std::string&)> change;
+    };
+    const Case cases[] = {
+        {"a document", [&](const std::string& text) { ASSERT_TRUE(parameters(other)->SetParameters("", "", dataSetDocument({message(text)}))); }},
+        {"a page's entry", [&](const std::string& text) { offline(other)->SetValueByName("MESSAGE", com::Variant(text), fdt::fdt_packedAscii); }},
+        {"a device's answer to a write",
+         [&](const std::string& text) {
+             const ParameterListManager::OriginScope read(*offline(other), ValueOrigin::Read);
+             fdt::DtmVariableList answered;
+             answered.Add(message(text));
+             offline(other)->SetParameterList(answered, false);
+         }},
+    };
+    const auto replacedNotices = [&] {
+        return static_cast<int>(std::count_if(m_frame->notices().begin(), m_frame->notices().end(), [](const auto& line) {
+            return line.find("Another client of the project changed the data set; its change replaced these values: "
+                             "MESSAGE: ") != std::string::npos;
+        }));
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        const std::string text = "TYPED BY B " + std::to_string(++index);
+        ASSERT_TRUE(offline(main)->SetValueByName("MESSAGE", com::Variant("ENTERED BY A"), fdt::fdt_packedAscii).empty());
+        const int toldBack = notices("Data set changed [HART-1]");
+        const auto told = [&] {
+            return std::count(otherFrame->notices().begin(), otherFrame->notices().end(), "Data set changed [HART-1]");
+        };
+        const auto toldByOther = told();
+        const int replaced = replacedNotices();
+        const auto saves = kernelRequests.saves;
+        c.change(text);
+        EXPECT_EQ(com::CStr(offline(main)->GetValueByName("MESSAGE")), text);
+        EXPECT_EQ(replacedNotices(), replaced + 1) << m_frameOutput.str();
+        EXPECT_EQ(told(), toldByOther + 1);
+        EXPECT_EQ(notices("Data set changed [HART-1]"), toldBack) << "B's change is not told back";
+        if (std::string(c.road) != "a document")
+            EXPECT_EQ(kernelRequests.saves, saves) << "told without a save";
+    }
+    EXPECT_TRUE(m_frame->CloseDtm("HART-1", false));
+    EXPECT_TRUE(otherFrame->CloseDtm("HART-1", false));
+}
+
 TEST_F(DataSetExchange, ComparisonVisitsEveryVariable) {
     const auto main = open();
     const auto manager = parameters(main);

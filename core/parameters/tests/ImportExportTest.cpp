@@ -351,6 +351,28 @@ TEST_F(ImportExport, AnInstanceTakesBackItsOwnExportWhateverItsDeviceTypesCodes)
     }
 }
 
+// An import is the user's request for the file's values: an export of the same DTM, imported after
+// its values changed, restores them, though it carries the version it was made from; what it
+// replaced is named.
+TEST_F(ImportExport, AnImportOfAnExportRestoresItsValuesAndNamesWhatItReplaced) {
+    const auto main = open();
+    const auto manager = parameters(main);
+    ASSERT_TRUE(offline(main)->SetValueByName("MESSAGE", com::Variant("EXPORTED"), fdt::fdt_packedAscii).empty());
+    ASSERT_TRUE(offline(main)->SetValueByName("DAMP_VALUE", com::Variant(1.5f), fdt::fdt_float).empty());
+    const std::string exported = manager->Export();
+    ASSERT_TRUE(offline(main)->SetValueByName("MESSAGE", com::Variant("CHANGED AFTER"), fdt::fdt_packedAscii).empty());
+    ASSERT_TRUE(offline(main)->SetValueByName("DAMP_VALUE", com::Variant(2.5f), fdt::fdt_float).empty());
+
+    ASSERT_TRUE(manager->Import(exported)) << m_frame->notices().back();
+    EXPECT_EQ(com::CStr(offline(main)->GetValueByName("MESSAGE")), "EXPORTED");
+    EXPECT_EQ(com::CDbl(offline(main)->GetValueByName("DAMP_VALUE")), 1.5);
+    EXPECT_EQ(offline(main)->OriginOf("MESSAGE").kind, ValueOrigin::Entered);
+    EXPECT_EQ(notices("Message [HART-1]: The import replaced these values of the data set: DAMP_VALUE: 2.5 -> 1.5, "
+                      "MESSAGE: \"CHANGED AFTER\" -> \"EXPORTED\"."),
+              1)
+        << m_frameOutput.str();
+}
+
 // An import that the carried definitions do not save from refusal leaves no file behind.
 TEST_F(ImportExport, ARefusedImportTakesItsCarriedDefinitionsBackOut) {
     const std::string type = deviceTypeDocument(38, 70, "");

@@ -80,6 +80,34 @@ TEST_F(TwoClients, ADocumentHandedBackChangesOnlyWhatItsFrameChanged) {
 }
 
 // The frame's document with each named variable holding another value (a text or a number).
+std::string withValues(const std::string& document, const std::map<std::string, com::Variant>& values);
+
+// A frame that holds an FDT float as a single hands the damping back in the single's shortest
+// text ("0.1" where the DTM handed 0.10000000149011612): that is the value it was handed, no change
+// of the frame's, and another client's damping given since stays. Another value is a change.
+TEST_F(TwoClients, ASingleHandedBackInItsShortestTextIsTheValueItWasHanded) {
+    const auto frameA = frameOf(4);
+    const auto& frameB = m_frame;
+    const auto a = open(frameA, "HART-1");
+    const auto b = open(frameB, "HART-1");
+    ASSERT_TRUE(offline(b)->SetValueByName("DAMP_VALUE", com::Variant(0.1f), fdt::fdt_float).empty());
+    const std::string fetched = frameB->GetParameters("HART-1");
+    ASSERT_NE(fetched.find("0.10000000149011612"), std::string::npos) << "handed as the single's double";
+    ASSERT_TRUE(offline(a)->SetValueByName("DAMP_VALUE", com::Variant(2.0f), fdt::fdt_float).empty());
+    ASSERT_EQ(com::CDbl(offline(b)->GetValueByName("DAMP_VALUE")), 2.0) << "A's change reaches B";
+
+    const uint64_t mark = frameB->noticed();
+    const std::string asSingle = withValues(fetched, {{"DAMP_VALUE", com::Variant(0.1)}});
+    ASSERT_NE(asSingle.find("\"0.1\""), std::string::npos) << asSingle;
+    EXPECT_TRUE(frameB->SetParameters("HART-1", withText(asSingle, "DESCRIPTOR", "B DESCRIPTOR")));
+    EXPECT_EQ(com::CDbl(offline(b)->GetValueByName("DAMP_VALUE")), 2.0);
+    EXPECT_EQ(textOf(b, "DESCRIPTOR"), "B DESCRIPTOR");
+    EXPECT_EQ(noticesWith(*frameB, mark, "DAMP_VALUE"), 0);
+
+    EXPECT_TRUE(frameB->SetParameters("HART-1", withValues(fetched, {{"DAMP_VALUE", com::Variant(0.2)}})));
+    EXPECT_NEAR(com::CDbl(offline(b)->GetValueByName("DAMP_VALUE")), 0.2, 1e-6) << "a change";
+}
+
 std::string withValues(const std::string& document, const std::map<std::string, com::Variant>& values) {
     std::shared_ptr<fdt::DtmParameterDocument> parsed;
     EXPECT_TRUE(fdt::DtmParameterConverter().Read(document, parsed));
