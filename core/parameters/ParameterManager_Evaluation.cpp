@@ -827,7 +827,11 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
         raiseActionEnd(*this, id, evaluator.UploadOK());
         if (!evaluator.UploadOK()) {
             CommandSequencer()->FlushRequestFor(static_cast<int16_t>(id));
-            m_objLastError = NewErrorObject(1, "");
+            // The frame shows the cause: the device's words on the command that failed.
+            const auto texts = evaluator.ResponseTexts();
+            m_objLastError = NewErrorObject(
+                1, texts.empty() ? std::string()
+                                 : "command " + std::to_string(evaluator.LastCommandNumber()) + ": " + com::Join(texts, " "));
         }
         hideProgress();
         m_sCompareInvokeId.clear();
@@ -896,6 +900,11 @@ void ParameterManager::forgetUnreadValues() {
 }
 
 void ParameterManager::completeDownload(bool success) {
+    // The data set now describes the device it was written to: what that device's revision
+    // holds none of is no value, not another device's reading.
+    if (const auto lacked = ParameterListManager()->ForgetWhatRevisionLacks(); !lacked.empty())
+        TraceAlways("ParameterManager --> the device's revision holds none of, now held as no value: " +
+                    com::Join(lacked, ", "));
     if (!m_bCancelOnline) {
         if (!success) {
             CommandSequencer()->FlushRequestFor(static_cast<int16_t>(kDownloadAction));
