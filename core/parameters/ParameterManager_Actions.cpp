@@ -311,10 +311,16 @@ bool ParameterManager::startDownload(const std::string& invokeId) {
     if (refusedAsReadOnly("ParameterManager--> download start2") || isBusyBlocked() || !IncrementLocks())
         return false;
     CommandSequencer()->SendClock(clockChangedByUser());
+    // Only a refusal met by this download is its cause, or one of a device still being let go.
+    const std::string earlier = std::exchange(m_sRefusedDevice, {});
     if (!sendActionCommands(m_sDownloadInvokeId, invokeId, &CommandSequencer::BuildDownloadCommands, kDownloadAction,
-                            "BuildDownloadCommands"))
+                            "BuildDownloadCommands")) {
+        const std::string& why = m_sRefusedDevice.empty() ? earlier : m_sRefusedDevice;
+        if (m_bWrongDevice && !why.empty())
+            reportError("The download sent nothing: " + com::Replace(why, "\r\n", " "));
         return refusedAction(m_sDownloadInvokeId, invokeId, kDownloadRefusedText,
                              &plinth::PlinthDtmMessageHandler::OnDownloadFinished);
+    }
     DataSetState(4);
     TraceAlways("ParameterManager --> IDtmCustomizedParameter_Download Ended");
     return true;

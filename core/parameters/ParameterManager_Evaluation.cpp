@@ -950,6 +950,9 @@ void ParameterManager::failDownloadEarly() {
         reportError(text);
     if (const std::string text = identityFailureText(); !text.empty())
         reportError(text);
+    // A device of another type was let go before anything was written: that is the cause.
+    if (!m_sRefusedDevice.empty())
+        reportError("The download sent nothing: " + com::Replace(std::exchange(m_sRefusedDevice, {}), "\r\n", " "));
     reportToleratedRefusals(kDownloadAction, false);
     if (!m_bCancelOnline) {
         tellDownloadFinished(false);
