@@ -181,6 +181,10 @@ public:
     // and the DTM's own values only: the device's own are its sender's device's, not this one's.
     enum class VariableRole { Configuration, Device, Own };
     VariableRole RoleOf(std::string_view name);
+    // The device's own values by their names, whatever a definitions file declares of them: its
+    // identity, its counters, when its clock was last set, its process values and status. No
+    // write carries them, and no document enters them.
+    static bool IsDevicesOwn(std::string_view name);
     // The stored variables whose values the device gives again at every read: the device's own
     // (RoleOf), its running clock and its count of configuration changes, which a command may
     // set but which move on their own, and the DTM's marks its answers set (its identity read,
@@ -321,6 +325,11 @@ public:
     // revision's answer lacks, a command the device's revision lacks). Answers those names.
     void StartReading();
     std::vector<std::string> EndReading(const std::vector<std::pair<int16_t, std::string>>& commands);
+    // The values recorded as read that the device's revision holds none of (every command that
+    // carries them is one the revision lacks: a long tag, a country code on a HART 5 device) are
+    // no value from now on; their names are given. Nothing while the device never told its
+    // revision.
+    std::vector<std::string> ForgetWhatRevisionLacks();
     // Forgets every origin: values read beside the data set (the compare's) are read anew.
     void ForgetOrigins();
     // The entries of a record that were dropped: the first few with why, and how many in all.

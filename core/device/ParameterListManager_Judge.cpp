@@ -151,9 +151,38 @@ ParameterListManager::VariableRole ParameterListManager::RoleOf(std::string_view
     return entry ? roleOf(*entry) : VariableRole::Own;
 }
 
+bool ParameterListManager::IsDevicesOwn(std::string_view name) {
+    static const std::unordered_set<std::string_view> kOwn = [] {
+        std::unordered_set<std::string_view> names = {
+            // identity
+            "MFR_ID", "MFR_DEVICE_TYP", "NUMBER_RQUEST_PREAM", "UNIV_CMD_REV", "TRANS_SPEC_REV", "SOFT_REV", "HARD_REV",
+            "FLAGS", "DEVICE_ID_NUMBER", "MAX_NUM_DEV_VARIABLES", "EXT_FIELD_DEV_STATUS", "MFR_ID_CODE",
+            "PVT_LBL_DIST_CODE", "DEVICE_PROFILE",
+            // counters
+            "CONFIG_CHANGE_COUNTER", "COUNT_OF_STX_MSG", "COUNT_OF_ACK_MSG", "COUNT_OF_BACK_MSG",
+            // when the clock was last set
+            "DATE_CLOCK_LAST_SET", "TIME_CLOCK_LAST_SET", "RTC_FLAGS",
+            // process values and status
+            "PV_CURR", "PV_PER_RANGE", "PV", "SV", "TV", "QV", "ADDITIONAL_DEVICE_STATUS", "EXT_FIELD_DEV_STATUS_CMD9",
+            "DATA_TIME_STAMP_SLOT0"};
+        static constexpr std::string_view kSlots[] = {"DEV_VAR_VAL_SLOT0", "DEV_VAR_VAL_SLOT1", "DEV_VAR_VAL_SLOT2",
+                                                      "DEV_VAR_VAL_SLOT3", "DEV_VAR_VAL_SLOT4", "DEV_VAR_VAL_SLOT5",
+                                                      "DEV_VAR_VAL_SLOT6", "DEV_VAR_VAL_SLOT7", "DEV_VAR_STATUS_SLOT0",
+                                                      "DEV_VAR_STATUS_SLOT1", "DEV_VAR_STATUS_SLOT2", "DEV_VAR_STATUS_SLOT3",
+                                                      "DEV_VAR_STATUS_SLOT4", "DEV_VAR_STATUS_SLOT5", "DEV_VAR_STATUS_SLOT6",
+                                                      "DEV_VAR_STATUS_SLOT7"};
+        names.insert(std::begin(kSlots), std::end(kSlots));
+        return names;
+    }();
+    return kOwn.contains(name);
+}
+
 ParameterListManager::VariableRole ParameterListManager::roleOf(const Entry& entry) {
     if (entry.internal() || !entry.commands())
         return VariableRole::Own;
+    // A definitions file that declares a write of one makes it no configuration.
+    if (IsDevicesOwn(entry.name()))
+        return VariableRole::Device;
     bool carried = false;
     for (const auto& command : *entry.commands()) {
         if (!command)
@@ -182,6 +211,31 @@ std::vector<std::string> ParameterListManager::DeviceGivenNames() {
             names.push_back(name);
     });
     return names;
+}
+
+std::vector<std::string> ParameterListManager::ForgetWhatRevisionLacks() {
+    std::vector<std::string> lacked;
+    const HARTVersion& revision = required(GetInstanceofHARTVersion());
+    if (!revision.ToldByDevice())
+        return lacked;
+    for (long position = 1; position <= m_origins.Count(); ++position) {
+        if (m_origins.Item(position).kind != ValueOrigin::Read)
+            continue;
+        const std::string& name = m_origins.KeyOf(position);
+        const auto entry = ReadEntryByName(name);
+        if (!entry || entry->internal() || !entry->commands() || entry->commands()->Count() == 0)
+            continue;
+        bool held = false;
+        for (const auto& command : *entry->commands())
+            held = held || (command && !revision.Lacks(command->commandNumber()));
+        if (!held)
+            lacked.push_back(name);
+    }
+    for (const auto& name : lacked)
+        m_origins.Remove(name);
+    if (!lacked.empty())
+        originsChanged();
+    return lacked;
 }
 
 std::string ParameterListManager::RevisionRefusal(std::string_view name) {

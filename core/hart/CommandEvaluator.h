@@ -129,13 +129,15 @@ public:
     bool RevisionAnswered() const { return m_revisionAnswered; }
 
     // New variables (without keys, in response order) of the fields of the response definition
-    // that the data bytes carry: a constant field ("$") takes one byte and yields nothing; a
-    // field of a command numbered 513 or more that starts the data starts at byte 2; a field
+    // that the data bytes carry: a constant field ("$") takes one byte and yields nothing; the
+    // answer of the command answered, when it is an extended one (numbered above 255), starts
+    // after the two bytes of its number, whatever list the values go to; a field
     // the data are too short for yields nothing, except a hex string, which holds the whole
     // data. Decoding stops at the first field that fails (one the target list does not know
     // among them) and hands out what it made so far.
     std::shared_ptr<fdt::DtmVariableList>
-    GetValuesFromBytes(const Bytes& data, const std::shared_ptr<PandevCommand::CXML_Response>& response);
+    GetValuesFromBytes(const Bytes& data, const std::shared_ptr<PandevCommand::CXML_Response>& response,
+                       int16_t commandNumber);
 
     // The data bytes the response definition lays out when the answer to the command carries
     // fewer, else nothing. An answer may end early at a field's end only where the protocol
@@ -146,6 +148,8 @@ public:
                                              const std::shared_ptr<PandevCommand::CXML_Response>& response) const;
 
 private:
+    // The fields of the response the answer did not carry, held as read, become no value.
+    void forgetUncarried(const OnlineRequestEntry& request, ParameterListManager& list);
     using ResponseCodes = GenericCommandManager::ResponseCodeCollection;
 
     bool GenericCommandResponse(const OnlineRequestEntry& request, const fdt::HARTCommDocument& document);

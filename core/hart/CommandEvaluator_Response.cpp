@@ -6,6 +6,7 @@
 #include "core/device/DTMVariableAccess.h"
 #include "core/device/ParameterListManager.h"
 #include "core/dtm/FunctionManager.h"
+#include "core/dtm/PandevTools.h"
 #include "core/hart/HARTVersion.h"
 #include "core/hart/OnlineRequestEntry.h"
 #include "core/hart/detail/JoinKey.h"
@@ -13,6 +14,7 @@
 
 #include "PandevCommand/CXML_CmdResponseCode.h"
 #include "PandevCommand/CXML_HARTCommand.h"
+#include "PandevCommand/CXML_ParameterName.h"
 #include "PandevCommand/CXML_Response.h"
 #include "PandevCommand/Fdt_entryPoint.h"
 #include "PandevCommand/Fdt_responseCodeType.h"
@@ -23,6 +25,8 @@
 #include "plinth/AuditTrailSink.h"
 #include "plinth/PlinthDtmMessageHandler.h"
 #include "plinth/StatusEvaluator.h"
+
+#include <algorithm>
 
 namespace PandevDtm {
 
@@ -210,7 +214,7 @@ bool CommandEvaluator::writeValues(const OnlineRequestEntry& request, const fdt:
     std::shared_ptr<fdt::DtmVariableList> values;
     const auto& transaction = document.transactionResponse;
     if (transaction && transaction->data) {
-        values = GetValuesFromBytes(*transaction->data, request.response());
+        values = GetValuesFromBytes(*transaction->data, request.response(), request.commandNumber());
         UpdateActiveXControlParameter(*transaction->data, request);
     } else {
         values = std::make_shared<fdt::DtmVariableList>();
@@ -234,10 +238,30 @@ bool CommandEvaluator::writeValues(const OnlineRequestEntry& request, const fdt:
     for (const auto& value : *values)
         if (value)
             m_lastAnsweredNames.push_back(value->name());
+    forgetUncarried(request, list);
     if (m_lastCommandNumber == kIdentityCommand)
         updateRevision();
     UpdateDependentVariables();
     return true;
+}
+
+// A field the answer did not carry (one of a later revision's layout: a HART 5 device's identity
+// ends before the expanded one) is no value of this device: what the list held of it was another
+// device's, or another revision's. An entered value stays the user's.
+void CommandEvaluator::forgetUncarried(const OnlineRequestEntry& request, ParameterListManager& list) {
+    const auto& response = request.response();
+    if (!response)
+        return;
+    const ParameterListManager::OriginScope unknown(list, ValueOrigin::None);
+    for (const auto& field : *response->ParameterName()) {
+        const std::string& name = field ? field->name() : std::string();
+        if (name.empty() || IsConstantName(name) || name == detail::kKeyValue ||
+            std::find(m_lastAnsweredNames.begin(), m_lastAnsweredNames.end(), name) != m_lastAnsweredNames.end() ||
+            list.OriginOf(name).kind != ValueOrigin::Read)
+            continue;
+        const auto type = list.GetTypeByName(name);
+        list.SetValueByName(name, UnreadValue(type), type);
+    }
 }
 
 bool CommandEvaluator::CommandIsValid(int16_t commandNumber, const fdt::HARTCommDocument& document,
@@ -384,7 +408,7 @@ void CommandEvaluator::UpdateActiveXControlParameter(const Bytes& data, const On
     // The pages show every status byte, whatever the device type's definition of command 48 lists.
     if (!list.GetVariableByName(kAdditionalStatus))
         list.SetValueByName(kAdditionalStatus, com::Variant(Bytes{}), fdt::fdt_hexString);
-    const auto decoded = GetValuesFromBytes(data, additionalStatusOnly());
+    const auto decoded = GetValuesFromBytes(data, additionalStatusOnly(), m_lastCommandNumber);
     if (decoded->Count() > 0) {
         const com::Variant value = GetVariableValue(decoded->Item(1));
         if (value.type() == com::VarType::Bytes)

@@ -30,10 +30,14 @@ namespace PandevDtm {
 namespace {
 
 constexpr std::string_view kCommandEvaluatorValuesClassName = "CommandEvaluator";
-// A field of a command numbered this or more that starts the data follows the two bytes of the
-// extended command number.
-constexpr int16_t kFirstCommandAfterNumber = 513;
+// The answer of an extended command (numbered above 255) starts with the two bytes of its number:
+// whichever list its values go to, and whichever command a field's entry names first.
+constexpr int16_t kLastCommandWithoutNumber = 255;
 constexpr int32_t kExtendedNumberBytes = 2;
+
+int32_t firstFieldPosition(int16_t commandNumber) {
+    return commandNumber > kLastCommandWithoutNumber ? kExtendedNumberBytes : 0;
+}
 constexpr std::string_view kZeroDate = "0- 0- 1900";
 constexpr std::string_view kUnsetClockDate = "1-1-1950";
 
@@ -129,7 +133,7 @@ CommandEvaluator::ShortAnswerLength(int16_t commandNumber, const Bytes& data,
     if (!response || takesWhatComes(commandNumber))
         return std::nullopt;
     std::vector<std::size_t> fieldEnds;
-    std::size_t position = 0;
+    auto position = static_cast<std::size_t>(firstFieldPosition(commandNumber));
     // A field the list does not know ends the layout there, as it ends the decoding. The fields
     // are read, not made: only a value that comes makes its variable.
     com::resumeNext([&] {
@@ -143,10 +147,6 @@ CommandEvaluator::ShortAnswerLength(int16_t commandNumber, const Bytes& data,
             const auto entry = list.ReadEntryByName(name);
             if (!entry)
                 return;
-            const auto& commands = entry->commands();
-            if (position == 0 && commands && commands->Count() > 0 &&
-                com::objectOf(commands->Item(1), kCommandEvaluatorValuesClassName).commandNumber() >= kFirstCommandAfterNumber)
-                position = kExtendedNumberBytes;
             if (entry->dataType() == fdt::fdt_hexString)
                 return;
             position += static_cast<std::size_t>(std::max<int32_t>(entry->size(), 0));
@@ -166,14 +166,15 @@ CommandEvaluator::ShortAnswerLength(int16_t commandNumber, const Bytes& data,
 }
 
 std::shared_ptr<fdt::DtmVariableList>
-CommandEvaluator::GetValuesFromBytes(const Bytes& data, const std::shared_ptr<PandevCommand::CXML_Response>& response) {
+CommandEvaluator::GetValuesFromBytes(const Bytes& data, const std::shared_ptr<PandevCommand::CXML_Response>& response,
+                                     int16_t commandNumber) {
     detail::traceStep(kCommandEvaluatorValuesClassName, "GetValuesFromBytes", " started");
     auto values = std::make_shared<fdt::DtmVariableList>();
     // A field that fails ends the decoding; what was decoded so far stands.
     com::resumeNext([&] {
         const plinth::TimeConverter time;
         auto& list = com::objectOf(m_targetParameterList, kCommandEvaluatorValuesClassName);
-        int32_t position = 0;
+        int32_t position = firstFieldPosition(commandNumber);
         for (const auto& field : *com::objectOf(response, kCommandEvaluatorValuesClassName).ParameterName()) {
             const std::string& name = com::objectOf(field, kCommandEvaluatorValuesClassName).name();
             if (IsConstantName(name)) {
@@ -184,10 +185,6 @@ CommandEvaluator::GetValuesFromBytes(const Bytes& data, const std::shared_ptr<Pa
             const auto entry = list.ReadEntryByName(name);
             if (!entry)
                 return;
-            const auto& commands = entry->commands();
-            if (position == 0 && commands && commands->Count() > 0 &&
-                com::objectOf(commands->Item(1), kCommandEvaluatorValuesClassName).commandNumber() >= kFirstCommandAfterNumber)
-                position = kExtendedNumberBytes;
             const Field layout{name, entry->dataType(), entry->size()};
             const bool fits =
                 static_cast<std::size_t>(position) + static_cast<std::size_t>(std::max(layout.length, 0)) <=
@@ -250,10 +247,8 @@ std::shared_ptr<fdt::DtmVariable> CommandEvaluator::decodeUnsigned(const Bytes& 
                                                                    const plinth::ByteConverter& bytes) {
     if (field.length == 2 && field.name == "COUNTRY_CODE") {
         // The two letters as their decimal codes: "D" (68) and "E" (69) read as 6869.
-        const std::string digits =
-            std::to_string(byteAt(data, position + 2)) + std::to_string(byteAt(data, position + 3));
+        const std::string digits = std::to_string(byteAt(data, position)) + std::to_string(byteAt(data, position + 1));
         const int16_t code = com::CInt(com::Variant(digits));
-        position = kExtendedNumberBytes;
         return CreateVariable(field.name, field.dataType, com::Variant(code));
     }
     // Big-endian over the whole field, 0 to the most its bytes hold: a value past the sign bit

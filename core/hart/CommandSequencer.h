@@ -177,6 +177,11 @@ public:
     // values they carry are the ones an upload speaks for.
     GenericCommandManager::CommandList UploadCommands() const;
     void BuildDownloadCommands(const std::string& communicationReference);
+    // The variables a download would write now, taken from the list the download builds and by
+    // the rule it writes by: the compare compares these and nothing else.
+    std::vector<std::string> DownloadedNames();
+    // The fixed (or derived) compare list, with the reads of whatever else the download writes,
+    // so that the compare reads back every value it compares.
     void BuildUploadForCompareCommands(const std::string& communicationReference);
     // The write commands of the variables of the document (a text in the variant), the reads of
     // what they may move, then 38. A document that does not load queues nothing.
@@ -261,6 +266,9 @@ private:
     // commonOnly: none beyond the common-practice commands (the SIL mode's compare).
     GenericCommandManager::CommandList dataSetCommands(const GenericCommandManager::CommandList& fixed, bool write,
                                                        bool commonOnly = false) const;
+    // The download's list: dataSetCommands, the clock unless it is to be set taken out, the
+    // movers first.
+    GenericCommandManager::CommandList downloadCommands();
     // Upload and download: dataSetCommands, the device's left-out commands (download: the clock
     // unless it is to be set) taken out.
     void queueDataSetList(const std::string& communicationReference, const GenericCommandManager::CommandList& fixed,

@@ -284,11 +284,34 @@ void CommandSequencer::queueDataSetList(const std::string& communicationReferenc
                                         const ActionRequests& action) {
     const bool download = action.confirmationId == kDownload;
     const bool defaults = required(m_commandManager).HasDefaultCommands();
-    const CommandList all = dataSetCommands(fixed, download);
     // A download hands the commands the device lacks to the rule of writes, which says so.
-    const CommandList commands = download ? moversFirst(withoutClock(all)) : withoutLeftOut(all);
+    const CommandList commands = download ? downloadCommands() : withoutLeftOut(dataSetCommands(fixed, false));
     const int32_t step = defaults ? kFixedStep : derivedStep(commands.size());
     queueActionList(communicationReference, commands, step, action);
+}
+
+GenericCommandManager::CommandList CommandSequencer::downloadCommands() {
+    return moversFirst(withoutClock(dataSetCommands(fixedDownloadList(), true)));
+}
+
+std::vector<std::string> CommandSequencer::DownloadedNames() {
+    // Asking builds no download: the memory of the last one's clock stays.
+    const bool leftOutClock = m_leftOutClock;
+    const CommandList commands = downloadCommands();
+    m_leftOutClock = leftOutClock;
+    std::vector<std::string> names;
+    for (const auto& command : commands) {
+        // The clock a download sets runs on: no read gives back what it wrote.
+        if (command.number == kCommandSequencerListsSetClockCommand)
+            continue;
+        const WriteCheck check = checkWrite(command, nullptr);
+        if (check.verdict != WriteCheck::Send)
+            continue;
+        for (const auto& name : check.carried)
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(name);
+    }
+    return names;
 }
 
 GenericCommandManager::CommandList CommandSequencer::UploadCommands() const {
@@ -313,7 +336,19 @@ void CommandSequencer::BuildUploadForCompareCommands(const std::string& communic
     // The device's values go to the online list, beside the data set.
     const ActionRequests compare{kUploadForCompare, false, m_onlineParameterList, false};
     // The SIL mode compares with the universal and common-practice commands only.
-    const CommandList all = withoutLeftOut(dataSetCommands(fixedCompareList(), false, m_bSILMode));
+    CommandList all = withoutLeftOut(dataSetCommands(fixedCompareList(), false, m_bSILMode));
+    // What the download writes is read back whole, or the compare could not say the device holds it.
+    std::vector<std::string> unread = DownloadedNames();
+    for (const auto& command : all) {
+        const auto read = required(m_parameterList).VariableNamesForCommand(command.number, command.extension);
+        std::erase_if(unread, [&read](const std::string& name) { return read->Exists(name); });
+    }
+    for (const auto& command : required(m_commandManager).HighestCommonCommands(unread, false)) {
+        if ((m_bSILMode && command.number > kHighestCommonPracticeCommand) || DeviceLacks(command.number) ||
+            std::find(all.begin(), all.end(), command) != all.end())
+            continue;
+        all.push_back(command);
+    }
     const int32_t step = required(m_commandManager).HasDefaultCommands() ? kFixedCompareStep : derivedStep(all.size());
     queueActionList(communicationReference, all, step, compare);
     traceEnded("BuildUploadForCompareCommands");

@@ -14,6 +14,9 @@
 #include "core/parameters/ParameterManager.h"
 
 #include "PandevCommand/CXML_FDT.h"
+#include "PandevCommand/CXML_HARTCommand.h"
+#include "PandevCommand/CXML_ParameterName.h"
+#include "PandevCommand/CXML_Request.h"
 #include "com/Conversions.h"
 #include "com/Error.h"
 #include "com/Strings.h"
@@ -24,6 +27,10 @@
 #include "plinth/PlinthDtmMain.h"
 #include "plinth/ResourceServer.h"
 #include "plinth/UserMessageService.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace PandevDtm {
 
@@ -230,15 +237,41 @@ void GenericCommandManager::takeDefinitions(const std::shared_ptr<PandevCommand:
     m_parameterSet = parameterSet(root);
     const auto& parameters = m_parameterSet;
     // A standard command keeps its default definition; a device type's file only adds commands.
+    std::vector<std::string> ownValueWrites;
     for (const auto& command : *root->HARTCommand()) {
         const std::string key = detail::commandKey(required(command).commandNumber(), command->commandExtension());
-        if (!m_commandTable->Exists(key))
-            m_commandTable->Add(command, key);
+        if (m_commandTable->Exists(key))
+            continue;
+        // A write of the device's own values (its identity, counters, process values) would make
+        // them configuration: it is left out, and the user told so once, as the file is loaded.
+        if (const std::string written = ownValuesWritten(*command); !written.empty()) {
+            ownValueWrites.push_back("command " + std::to_string(command->commandNumber()) + " (" + written + ")");
+            continue;
+        }
+        m_commandTable->Add(command, key);
     }
+    if (!ownValueWrites.empty())
+        com::resumeNext([&] {
+            showIdentityMessage("The command definitions file " + m_lastLoadedFile +
+                                " declares writes of values that are the device's own; they are left out: " +
+                                com::Join(ownValueWrites, ", ") + ".");
+        });
     if (m_bHasDefaultCommands)
         SetCommandsAsStandardCommands();
     required(m_objParameterListManager).SetCommandParameter(m_commands, parameters);
     required(m_functionManager.lock()).ResetFunctions();
+}
+
+std::string GenericCommandManager::ownValuesWritten(PandevCommand::CXML_HARTCommand& command) {
+    if (command.commandType() == PandevCommand::fdt_read || !command.Request())
+        return {};
+    std::vector<std::string> names;
+    for (const auto& field : *command.Request()->ParameterName()) {
+        const std::string& name = required(field).name();
+        if (ParameterListManager::IsDevicesOwn(name) && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    }
+    return com::Join(names, ", ");
 }
 
 std::shared_ptr<GenericCommandManager::CmdParameterCollection> GenericCommandManager::parameterSet(

@@ -181,6 +181,9 @@ private:
     // what it loaded, and the user is told that it is no longer the file's.
     void definitionsFileReread(const std::string& file, const std::string& state);
     void takeDefinitions(const std::shared_ptr<PandevCommand::CXML_FDT>& root);
+    // The device's own values a write command's request carries ("PV, PV_CURR"); empty for a read
+    // or a write of configuration alone.
+    static std::string ownValuesWritten(PandevCommand::CXML_HARTCommand& command);
     // The parameters of the default definitions extended by the root's: made once for a pair of
     // trees and shared while instances use it. A file changed on disk is a new tree, so a set
     // never outlives the files it was made from.

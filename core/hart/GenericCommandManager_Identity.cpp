@@ -76,6 +76,7 @@ void GenericCommandManager::refuseOrTakeOver(int32_t& manufacturerId, int32_t& d
         message = com::Replace(com::Replace(message, "%2", kept), "%1", offered);
         manufacturerId = m_manufacturerID;
         deviceTypeId = m_deviceTypeID;
+        manager->NoteRefusedDevice(message);
     }
     showIdentityMessage(message);
     manager->WriteAuditTrailEntry(message);

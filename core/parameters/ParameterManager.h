@@ -238,6 +238,9 @@ public:
     // A device of another type answered: the connected device is marked as wrong.
     void PutDeviceIDsInSDA(const DeviceIdentity& longAddress);
     bool wrongDevice() const { return m_bWrongDevice; }
+    // A device of another type was refused, with the words the user was told: the action it
+    // ended names them as its cause.
+    void NoteRefusedDevice(const std::string& why) { m_sRefusedDevice = why; }
     // One audit-trail event with the text, when the DTM keeps an audit trail and the frame takes
     // an entry now. Errors are ignored.
     void WriteAuditTrailEntry(const std::string& text);
@@ -817,7 +820,7 @@ private:
                             const char* buildName);
     bool endUnpackedDownload();
     bool endEmptyDownload();
-    void tellNotCompared();
+    void tellNotCompared(const std::vector<std::string>& compared);
     void refreshIdentity();
     // Queues the download's list, built for the device's revision: the identity of the device the
     // download speaks to is read into the data set first, and the list is queued once it is
@@ -1134,13 +1137,19 @@ private:
     void prepareOnlineList();
     // Notes the variables the queued requests of the compare read.
     void noteCompareReads();
-    // Whether the online list holds the data set's tag and the value of every persistent variable
-    // the compare read.
-    bool deviceHoldsDataSet();
-    // Whether the compare compares the variable: both sides hold a value of it, and it is no
-    // count or clock that runs on by itself.
-    static bool isCompared(PandevDtm::ParameterListManager& offline, PandevDtm::ParameterListManager& online,
-                           const std::string& name);
+    // Whether the device holds every value of the compared ones (what a download would write now)
+    // that the compare's list reads: each read by this compare, and equal to the data set's.
+    bool deviceHoldsDataSet(const std::vector<std::string>& compared);
+    // Why the compare that ended without an error cannot say anything of the device: it met a
+    // device of another type, or read nothing at all. Empty when it read.
+    std::string compareReadNothing();
+    // What this compare read that no download writes is the device's state: the data set takes
+    // it as read (never over an entered value), and it is never compared.
+    void takeDeviceState(const std::vector<std::string>& compared);
+    // Whether the device answered the identity of the data set's device type to the compare.
+    bool comparedOwnType();
+    // Whether the compare compares the variable: no count or clock that runs on by itself.
+    static bool isCompared(const std::string& name);
     // The end of a whole upload: the values its commands carry that it did not read are no value.
     void forgetUnreadValues();
     // The compare document: the error when one is held, else the result.
@@ -1172,6 +1181,8 @@ private:
     std::string m_identityReadOn;
     // The variables (case-folded names) that the requests of the running compare read.
     std::unordered_set<std::string> m_compareReads;
+    // The words of the last refusal of a device of another type; cleared as an action starts.
+    std::string m_sRefusedDevice;
     // Commands an upload, download or compare skipped as not implemented, by confirmation id.
     std::map<int32_t, std::vector<int16_t>> m_skippedCommands;
     // The accounts of the actions' last ended writes, by confirmation id.

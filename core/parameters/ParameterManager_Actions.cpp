@@ -32,6 +32,7 @@
 #include "plinth/UserMessageService.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -222,7 +223,8 @@ void ParameterManager::tellMovedValues() {
         const auto variable = offline->GetVariableByName(value.name);
         if (!variable || !offline->OriginOf(value.name).hasValue())
             continue;
-        if (!value.held || !ValuesEqual(value.value, offline->GetValueByName(value.name), GetVariableDataType(variable)))
+        // A first read is no change: the DTM held nothing to compare it with.
+        if (value.held && !ValuesEqual(value.value, offline->GetValueByName(value.name), GetVariableDataType(variable)))
             moved.push_back(value.name + " " + GetParameterValue(value.name).text());
     }
     if (moved.empty() || !m_objUserMessageService)
@@ -327,10 +329,16 @@ bool ParameterManager::startDownload(const std::string& invokeId) {
     if (refusedAsReadOnly("ParameterManager--> download start2") || isBusyBlocked() || !IncrementLocks())
         return false;
     CommandSequencer()->SendClock(clockChangedByUser());
+    // Only a refusal met by this download is its cause, or one of a device still being let go.
+    const std::string earlier = std::exchange(m_sRefusedDevice, {});
     if (!sendActionCommands(m_sDownloadInvokeId, invokeId, &CommandSequencer::BuildDownloadCommands, kDownloadAction,
-                            "BuildDownloadCommands"))
+                            "BuildDownloadCommands")) {
+        const std::string& why = m_sRefusedDevice.empty() ? earlier : m_sRefusedDevice;
+        if (m_bWrongDevice && !why.empty())
+            reportError("The download sent nothing: " + com::Replace(why, "\r\n", " "));
         return refusedAction(m_sDownloadInvokeId, invokeId, kDownloadRefusedText,
                              &plinth::PlinthDtmMessageHandler::OnDownloadFinished);
+    }
     DataSetState(4);
     TraceAlways("ParameterManager --> IDtmCustomizedParameter_Download Ended");
     return true;
@@ -546,16 +554,23 @@ std::string ParameterManager::CompareOnline() {
         if (isBusyBlocked()) {
             m_objLastError = NewErrorObject(kCompareBusy, "");
         } else {
+            m_sRefusedDevice.clear();
             UploadForCompare();
             if (!waitForActionEnd(m_sCompareInvokeId)) {
                 timeOut(m_sCompareInvokeId);
                 m_objLastError = NewErrorObject(kParameterManagerActionsCompareFailed, "");
             }
             if (!m_objLastError)
+                if (const std::string why = compareReadNothing(); !why.empty())
+                    m_objLastError = NewErrorObject(kParameterManagerActionsCompareFailed, why);
+            if (!m_objLastError) {
                 refreshIdentity();
-            equal = deviceHoldsDataSet();
-            if (!m_objLastError)
-                tellNotCompared();
+                // Built after the compare's identity: the device's revision says what a download writes.
+                const auto compared = CommandSequencer()->DownloadedNames();
+                equal = deviceHoldsDataSet(compared);
+                takeDeviceState(compared);
+                tellNotCompared(compared);
+            }
         }
         text = compareDocument(equal);
     });
@@ -568,19 +583,38 @@ std::string ParameterManager::CompareOnline() {
     return text;
 }
 
+std::string ParameterManager::compareReadNothing() {
+    if (!m_sRefusedDevice.empty())
+        return com::Replace(m_sRefusedDevice, "\r\n", " ");
+    const auto online = OnlineParameterListManager();
+    for (const auto& name : m_compareReads)
+        if (online->OriginOf(name).kind == ValueOrigin::Read)
+            return {};
+    return "The compare read nothing from the device.";
+}
+
+bool ParameterManager::comparedOwnType() {
+    const auto online = OnlineParameterListManager();
+    auto& offline = *ParameterListManager();
+    for (const char* type : {"MFR_ID", "MFR_DEVICE_TYP"}) {
+        const auto theirs = online->GetVariableByName(type);
+        const auto own = offline.GetVariableByName(type);
+        if (!theirs || !own || !offline.OriginOf(type).hasValue() || online->OriginOf(type).kind != ValueOrigin::Read ||
+            !VariablesEqual(own, theirs))
+            return false;
+    }
+    return true;
+}
+
 // The identity and state command 0 of the compared device answered are the device's own, not
 // configuration: the data set takes them as read before anything is compared, so a data set
 // stored with another device or revision compares by its configuration.
 void ParameterManager::refreshIdentity() {
+    // A device of another type is another data set's: nothing of it is taken.
+    if (!comparedOwnType())
+        return;
     const auto online = OnlineParameterListManager();
     auto& offline = *ParameterListManager();
-    // A device of another type is another data set's: nothing of it is taken.
-    for (const char* type : {"MFR_ID", "MFR_DEVICE_TYP"}) {
-        const auto theirs = online->GetVariableByName(type);
-        const auto own = offline.GetVariableByName(type);
-        if (!theirs || !own || !offline.OriginOf(type).hasValue() || !VariablesEqual(own, theirs))
-            return;
-    }
     const ParameterListManager::OriginScope read(offline, ValueOrigin::Read);
     const auto names = offline.VariableNamesForCommand(kParameterManagerActionsIdentityCommand, "0");
     for (const auto& name : *names) {
@@ -605,54 +639,70 @@ void ParameterManager::noteCompareReads() {
     }
 }
 
-bool ParameterManager::deviceHoldsDataSet() {
+bool ParameterManager::deviceHoldsDataSet(const std::vector<std::string>& compared) {
     const auto offline = ParameterListManager();
     const auto online = OnlineParameterListManager();
-    const auto onlineTag = online->GetVariableByName("TAG");
-    bool equal = onlineTag && (!isCompared(*offline, *online, "TAG") ||
-                               VariablesEqual(offline->GetVariableByName("TAG"), onlineTag));
-    // The data set's persistent variables (not internal, not the join key), read as they stand
-    // without making those never changed.
-    offline->ReadEachParameter([&](CommandArgs::CXML_Parameter& parameter) {
-        const auto& variable = parameter.DtmVariable();
-        if (!variable || !parameter.persistent() || parameter.internal() || variable->name() == detail::kKeyValue)
-            return;
-        // A variable that no request of the compare reads holds no value of the device to compare
-        // (the upload reads some that the compare does not).
-        if (!m_compareReads.empty() && !m_compareReads.contains(com::foldCase(variable->name())))
-            return;
-        if (!isCompared(*offline, *online, variable->name()))
-            return;
-        const auto read = online->GetVariableByName(variable->name());
-        const bool same = read && VariablesEqual(variable, read);
+    bool equal = true;
+    for (const auto& name : compared) {
+        // What no request of the compare reads (the SIL mode's) is told as not compared.
+        if (!isCompared(name) || (!m_compareReads.empty() && !m_compareReads.contains(com::foldCase(name))))
+            continue;
+        const bool read = online->OriginOf(name).kind == ValueOrigin::Read;
+        const bool same = read && VariablesEqual(offline->GetVariableByName(name), online->GetVariableByName(name));
         if (!same && equal)
-            TraceAlways("ParameterManager --> the compare finds " + variable->name() + " differ");
+            TraceAlways("ParameterManager --> the compare finds " + name + (read ? " differ" : " not read"));
         equal = equal && same;
-    });
+    }
     return equal;
 }
 
-bool ParameterManager::isCompared(PandevDtm::ParameterListManager& offline, PandevDtm::ParameterListManager& online,
-                                  const std::string& name) {
+void ParameterManager::takeDeviceState(const std::vector<std::string>& compared) {
+    if (!comparedOwnType())
+        return;
+    const auto online = OnlineParameterListManager();
+    auto& offline = *ParameterListManager();
+    std::unordered_set<std::string> written;
+    for (const auto& name : compared)
+        written.insert(com::foldCase(name));
+    std::vector<std::string> state;
+    offline.ReadEachParameter([&](CommandArgs::CXML_Parameter& parameter) {
+        const auto& variable = parameter.DtmVariable();
+        if (!variable || parameter.internal())
+            return;
+        const std::string& name = variable->name();
+        const std::string folded = com::foldCase(name);
+        if (m_compareReads.contains(folded) && !written.contains(folded) && name != detail::kKeyValue &&
+            online->OriginOf(name).kind == ValueOrigin::Read && offline.OriginOf(name).kind != ValueOrigin::Entered)
+            state.push_back(name);
+    });
+    const ParameterListManager::OriginScope read(offline, ValueOrigin::Read);
+    for (const auto& name : state) {
+        const auto value = online->GetVariableByName(name);
+        const auto own = offline.GetVariableByName(name);
+        if (value && own && (!offline.OriginOf(name).hasValue() || !VariablesEqual(own, value)))
+            offline.SetValueByName(name, GetVariableValue(value), GetVariableDataType(value));
+    }
+}
+
+bool ParameterManager::isCompared(const std::string& name) {
     // The device counts every write, so after any write not followed by a read of the counter
     // the data set holds an older count of a configuration that is the same; its clock runs, and
     // when it was last set is the device's record, not configuration (a device may say "now").
-    if (name == kConfigChangeCounter || name == "CURRENT_DATE" || name == "CURRENT_TIME_OF_DAY" ||
-        name == "DATE_CLOCK_LAST_SET" || name == "TIME_CLOCK_LAST_SET" || name == "RTC_FLAGS")
-        return false;
-    // Both sides must hold a value: one the data set holds as no value, or one the compare's
-    // answers did not carry (a field of another revision), says nothing of the other side.
-    return offline.OriginOf(name).hasValue() && online.OriginOf(name).hasValue();
+    return name != kConfigChangeCounter && name != "CURRENT_DATE" && name != "CURRENT_TIME_OF_DAY" &&
+           name != "DATE_CLOCK_LAST_SET" && name != "TIME_CLOCK_LAST_SET" && name != "RTC_FLAGS";
 }
 
-// An entered value no request of the compare reads back (a country code or clock a device of
-// an older revision cannot give) was not compared: "equal" says nothing of it, and the user is
-// told so.
-void ParameterManager::tellNotCompared() {
+// An entered value the compare does not compare (one no download writes to this device, as a
+// country code or clock a device of an older revision cannot take, or one no request of the
+// compare reads back) says nothing of "equal", and the user is told so.
+void ParameterManager::tellNotCompared(const std::vector<std::string>& compared) {
     if (m_compareReads.empty() || !m_objUserMessageService)
         return;
     const auto offline = ParameterListManager();
-    const auto online = OnlineParameterListManager();
+    std::unordered_set<std::string> written;
+    for (const auto& name : compared)
+        if (isCompared(name))
+            written.insert(com::foldCase(name));
     std::vector<std::string> names;
     offline->ReadEachParameter([&](CommandArgs::CXML_Parameter& parameter) {
         const auto& variable = parameter.DtmVariable();
@@ -661,7 +711,8 @@ void ParameterManager::tellNotCompared() {
         const std::string& name = variable->name();
         if (offline->OriginOf(name).kind != ValueOrigin::Entered)
             return;
-        if (!m_compareReads.contains(com::foldCase(name)) || !isCompared(*offline, *online, name))
+        const std::string folded = com::foldCase(name);
+        if (!m_compareReads.contains(folded) || !written.contains(folded))
             names.push_back(name);
     });
     if (names.empty())

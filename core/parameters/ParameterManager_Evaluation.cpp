@@ -863,7 +863,11 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
         raiseActionEnd(*this, id, evaluator.UploadOK());
         if (!evaluator.UploadOK()) {
             CommandSequencer()->FlushRequestFor(static_cast<int16_t>(id));
-            m_objLastError = NewErrorObject(1, "");
+            // The frame shows the cause: the device's words on the command that failed.
+            const auto texts = evaluator.ResponseTexts();
+            m_objLastError = NewErrorObject(
+                1, texts.empty() ? std::string()
+                                 : "command " + std::to_string(evaluator.LastCommandNumber()) + ": " + com::Join(texts, " "));
         }
         hideProgress();
         m_sCompareInvokeId.clear();
@@ -932,6 +936,11 @@ void ParameterManager::forgetUnreadValues() {
 }
 
 void ParameterManager::completeDownload(bool success) {
+    // The data set now describes the device it was written to: what that device's revision
+    // holds none of is no value, not another device's reading.
+    if (const auto lacked = ParameterListManager()->ForgetWhatRevisionLacks(); !lacked.empty())
+        TraceAlways("ParameterManager --> the device's revision holds none of, now held as no value: " +
+                    com::Join(lacked, ", "));
     if (!m_bCancelOnline) {
         if (!success) {
             CommandSequencer()->FlushRequestFor(static_cast<int16_t>(kDownloadAction));
@@ -979,6 +988,9 @@ void ParameterManager::failDownloadEarly() {
         reportError(text);
     tellMovedValues();
     tellNotReadBack(account);
+    // A device of another type was let go before anything was written: that is the cause.
+    if (!m_sRefusedDevice.empty())
+        reportError("The download sent nothing: " + com::Replace(std::exchange(m_sRefusedDevice, {}), "\r\n", " "));
     reportToleratedRefusals(kDownloadAction, false);
     if (!m_bCancelOnline) {
         tellDownloadFinished(false);

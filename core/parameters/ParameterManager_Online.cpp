@@ -436,8 +436,11 @@ bool ParameterManager::NextTransaction(std::shared_ptr<OnlineRequestEntry>& requ
     // On a connection the engine is closing after a failed command (the device refused it), the
     // request behind it goes unsent and its action ends failed: the device's refusal, already
     // told, is the word on it, not a request that could not be sent.
+    // A device of another type let go is the reason nothing can be sent.
     if (!closingConnection())
-        reportError(resourceText(kTransactionRefusedText));
+        reportError(m_bWrongDevice && !m_sRefusedDevice.empty()
+                        ? "The request was not sent: " + com::Replace(m_sRefusedDevice, "\r\n", " ")
+                        : resourceText(kTransactionRefusedText));
     // A request that did not go out must not stay registered: while it stands, nothing else is
     // ever sent.
     if (registered) {

@@ -625,7 +625,7 @@ void ParameterManager::registerSecretsOf(const std::string& invokeId, const std:
             return;
         const auto evaluator = CommandEvaluator();
         evaluator->TargetParameterList(request.parameterList());
-        evaluator->GetValuesFromBytes(*document.transactionResponse->data, request.response());
+        evaluator->GetValuesFromBytes(*document.transactionResponse->data, request.response(), request.commandNumber());
     });
 }
 

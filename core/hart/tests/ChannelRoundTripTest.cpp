@@ -110,7 +110,7 @@ TEST_F(ChannelRoundTrip, WrittenTagDescriptorAndDateReadBackFromTheSimulatedDevi
     CommandEvaluator evaluator;
     evaluator.TargetParameterList(list);
     const auto values =
-        evaluator.GetValuesFromBytes(*read.transactionResponse->data, definitions->GetCommand(13, "0")->Response());
+        evaluator.GetValuesFromBytes(*read.transactionResponse->data, definitions->GetCommand(13, "0")->Response(), 13);
     ASSERT_EQ(values->Count(), 3);
     EXPECT_EQ(com::CStr(GetVariableValue(values->Item(1))), "TT-301  ");
     EXPECT_EQ(com::CStr(GetVariableValue(values->Item(2))), "FLOW LINE 4     ");

@@ -157,6 +157,45 @@ TEST_F(CommandDefinitions, WithoutAVersionTheEditorsNameIsFoundAndTheOlderNamesS
 }
 
 // A file of the device type that the lookup does not take is named with the reason, once.
+// A definitions file cannot make the device's own values configuration: a write of its identity,
+// counters or process values is left out, the user told once as the file loads, and each stays the
+// device's, whatever the file declares. A write of configuration alone stays.
+TEST_F(CommandDefinitions, AWriteOfTheDevicesOwnValuesIsLeftOutAndToldOnceAsTheFileLoads) {
+    writeDeviceFile("38_201_5_9_cmd.xml",
+                    commented(128, "0", "device variable", "DEV_VAR") +
+                        command(134, "0", "write", "DEVICE_ID_NUMBER", "DEVICE_ID_NUMBER") +
+                        command(135, "0", "write", "DEV_VAR,PV,PV_CURR,PV", "DEV_VAR,PV,PV_CURR") +
+                        command(136, "0", "write", "DEV_VAR", "DEV_VAR") + parameter("PV", "float", "size=\"4\"") +
+                        parameter("PV_CURR", "float", "size=\"4\"") + parameter("DEV_VAR", "float", "size=\"4\""));
+    writeDefaults(kIdentity + commented(3, "0", "process values", "PV_CURR,PV"));
+    auto main = open();
+    const auto definitions = commands(main);
+    int32_t manufacturer = 38;
+    int32_t type = 201;
+    definitions->SetDeviceType(manufacturer, type, "5.1");
+    ASSERT_FALSE(definitions->HasDefaultCommands());
+    EXPECT_FALSE(definitions->GetCommand(134, "0"));
+    EXPECT_FALSE(definitions->GetCommand(135, "0")) << "a write that carries one is left out whole";
+    EXPECT_TRUE(definitions->GetCommand(136, "0"));
+    ASSERT_EQ(messages(main).size(), 1u);
+    const std::string told = messages(main).front().text;
+    EXPECT_NE(told.find("38_201_5_9_cmd.xml declares writes of values that are the device's own; they are left "
+                        "out: command 134 (DEVICE_ID_NUMBER), command 135 (PV, PV_CURR)."),
+              std::string::npos)
+        << told;
+
+    const auto list = offline(main);
+    using Role = ParameterListManager::VariableRole;
+    for (const char* own : {"DEVICE_ID_NUMBER", "PV", "PV_CURR"})
+        EXPECT_EQ(list->RoleOf(own), Role::Device) << own;
+    EXPECT_EQ(list->RoleOf("DEV_VAR"), Role::Configuration);
+    EXPECT_TRUE(definitions->HighestCommonCommands({"DEVICE_ID_NUMBER", "PV", "PV_CURR"}, true).empty());
+    EXPECT_EQ(definitions->HighestCommonCommands({"DEV_VAR"}, true), (GenericCommandManager::CommandList{{136, "0"}}));
+
+    definitions->SetDeviceType(manufacturer, type, "5.1");
+    EXPECT_EQ(messages(main).size(), 1u) << "told once, as the file loads";
+}
+
 TEST_F(CommandDefinitions, AFileOfTheDeviceTypeThatIsNotTakenIsNamedWithTheReasonOnce) {
     writeDeviceFile("38_201_2_9_cmd.xml", commented(128, "0", "device variable"));
     writeDeviceFile("38_201_1_1031_cmd.xml", commented(129, "0", "device variable"));

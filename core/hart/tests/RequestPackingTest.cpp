@@ -102,9 +102,9 @@ protected:
 const std::string kFieldCommands =
     command(130, "0", "write", "B1,U4,U2", "") + command(131, "0", "write", "$7,$300", "") +
     command(132, "0", "write", "TEXT,$7", "") + command(133, "0", "write", "DAY", "") +
-    command(134, "0", "write", "PV", "") + command(135, "0", "write", "NAME", "") +
+    command(134, "0", "write", "FLOW", "") + command(135, "0", "write", "NAME", "") +
     command(136, "0", "write", "U3,U1,U8", "") + command(137, "0", "write", "RAW,$9", "") +
-    command(138, "0", "write", "TIME", "") + command(139, "0", "read", "", "PV") + command(4, "0", "write", "B1", "") +
+    command(138, "0", "write", "TIME", "") + command(139, "0", "read", "", "FLOW") + command(4, "0", "write", "B1", "") +
     command(38, "0", "action", "B1", "") + command(255, "0", "write", "B1", "") +
     command(256, "0", "write", "EXTENDED_CMD_NUM,B1", "") + command(1000, "0", "write", "EXTENDED_CMD_NUM,U2", "") +
     command(513, "0", "write", "CMD_NUM_513,COUNTRY_CODE", "") +
@@ -114,7 +114,7 @@ const std::string kFieldCommands =
     parameter("U4", "unsigned", "size=\"4\"") + parameter("U2", "unsigned", "size=\"2\"") +
     parameter("U3", "unsigned", "size=\"3\"") + parameter("U1", "unsigned", "size=\"1\"") +
     parameter("U8", "unsigned", "size=\"8\"") + parameter("TEXT", "ascii", "size=\"8\"") +
-    parameter("DAY", "date", "size=\"3\"") + parameter("PV", "float", "size=\"4\"") +
+    parameter("DAY", "date", "size=\"3\"") + parameter("FLOW", "float", "size=\"4\"") +
     parameter("NAME", "packedAscii", "size=\"3\"") + parameter("RAW", "hexString", "size=\"4\"") +
     parameter("TIME", "time", "size=\"4\"") + parameter("EXTENDED_CMD_NUM", "unsigned", "size=\"2\"") +
     parameter("CMD_NUM_513", "unsigned", "size=\"2\"") + parameter("COUNTRY_CODE", "unsigned", "size=\"2\"") +
@@ -130,7 +130,7 @@ TEST_F(RequestPacking, EachFieldIsPackedByItsDataTypeAtItsPlace) {
     set(main, "U1", 255, fdt::fdt_unsigned);
     set(main, "U8", 1099511627776.0, fdt::fdt_unsigned);
     set(main, "DAY", com::Date::fromParts(2024, 3, 5), fdt::fdt_date);
-    set(main, "PV", 4.0, fdt::fdt_float);
+    set(main, "FLOW", 4.0, fdt::fdt_float);
     set(main, "NAME", "ABCD", fdt::fdt_packedAscii);
     set(main, "RAW", Bytes{1, 2}, fdt::fdt_hexString);
     set(main, "TIME", com::Date::fromParts(1899, 12, 30, 15, 30, 15), fdt::fdt_time);
@@ -351,12 +351,12 @@ TEST_F(RequestPacking, AFieldOfASizeItsTypeCannotHaveIsRefusedNamingIt) {
 TEST_F(RequestPacking, AFieldOfATypeWithoutARuleOfPackingIsRefusedNamingIt) {
     writeDefaults(kIdentity + kFieldCommands + command(150, "0", "write", "B1,DV", "") +
                   command(151, "0", "write", "B1,IV", "") + command(152, "0", "write", "B1,EV", "") +
-                  command(153, "0", "write", "B1,UV", "") + command(154, "0", "write", "B1,PV", "") +
+                  command(153, "0", "write", "B1,UV", "") + command(154, "0", "write", "B1,FLOW", "") +
                   command(1010, "0", "write", "EXTENDED_CMD_NUM,B1,DV", "") +
                   command(1011, "0", "write", "EXTENDED_CMD_NUM,B1,IV", "") +
                   command(1012, "0", "write", "EXTENDED_CMD_NUM,B1,EV", "") +
                   command(1013, "0", "write", "EXTENDED_CMD_NUM,B1,UV", "") +
-                  command(1014, "0", "write", "EXTENDED_CMD_NUM,B1,PV", "") + parameter("DV", "double", "size=\"8\"") +
+                  command(1014, "0", "write", "EXTENDED_CMD_NUM,B1,FLOW", "") + parameter("DV", "double", "size=\"8\"") +
                   parameter("IV", "int", "size=\"2\"") + parameter("EV", "enumerator", "size=\"1\"") +
                   parameter("UV", "", "size=\"1\""));
     auto main = open();
@@ -396,8 +396,8 @@ TEST_F(RequestPacking, AFieldOfATypeWithoutARuleOfPackingIsRefusedNamingIt) {
             EXPECT_EQ(generator->LastPackFailure(), c.refusal);
         }
     }
-    EXPECT_EQ(packed(154, "PV", fdt::fdt_float, 2.5), (Wire{154, "1140200000"}));
-    EXPECT_EQ(packed(1014, "PV", fdt::fdt_float, 2.5), (Wire{31, "03F61140200000"}));
+    EXPECT_EQ(packed(154, "FLOW", fdt::fdt_float, 2.5), (Wire{154, "1140200000"}));
+    EXPECT_EQ(packed(1014, "FLOW", fdt::fdt_float, 2.5), (Wire{31, "03F61140200000"}));
     EXPECT_EQ(generator->LastPackFailure(), "");
 }
 
@@ -416,31 +416,31 @@ TEST_F(RequestPacking, ANaNOrInfinityGoesBackOnlyAsTheDevicesOwnValue) {
         const char* bytes;
         const char* refusal;
     } cases[] = {
-        {std::nan(""), "7FC00000", "PV: The value is not a number (NaN)."},
+        {std::nan(""), "7FC00000", "FLOW: The value is not a number (NaN)."},
         {std::numeric_limits<double>::infinity(), "7F800000",
-         "PV: The value is infinity, which is no number a user can enter."},
+         "FLOW: The value is infinity, which is no number a user can enter."},
         {-std::numeric_limits<double>::infinity(), "FF800000",
-         "PV: The value is -infinity, which is no number a user can enter."},
+         "FLOW: The value is -infinity, which is no number a user can enter."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
-        set(main, "PV", c.value, fdt::fdt_float);
+        set(main, "FLOW", c.value, fdt::fdt_float);
         const auto held = collected(main, definition);
         EXPECT_EQ(wire(generator->Generic_Request("{connection}", definition, *held, dataSet)), (Wire{134, c.bytes}))
             << "read, it goes back as its bytes";
         fdt::DtmVariableList given;
-        given.Add(CreateVariable("PV", fdt::fdt_float, c.value), "PV");
+        given.Add(CreateVariable("FLOW", fdt::fdt_float, c.value), "FLOW");
         EXPECT_EQ(wire(generator->Generic_Request("{connection}", definition, given, dataSet)), (Wire{134, c.bytes}))
             << "a copy of the value read";
         EXPECT_EQ(generator->Generic_Request("{connection}", definition, *held), "") << "no data set to vouch for it";
         EXPECT_EQ(generator->LastPackFailure(), c.refusal);
-        set(main, "PV", 2.0, fdt::fdt_float);
+        set(main, "FLOW", 2.0, fdt::fdt_float);
         EXPECT_EQ(generator->Generic_Request("{connection}", definition, given, dataSet), "") << "a client's value";
         EXPECT_EQ(generator->LastPackFailure(), c.refusal);
         {
             const ParameterListManager::OriginScope none(*dataSet, ValueOrigin::None);
-            dataSet->SetValueByName("PV", 1.0, fdt::fdt_float);
-            dataSet->SetValueByName("PV", c.value, fdt::fdt_float);
+            dataSet->SetValueByName("FLOW", 1.0, fdt::fdt_float);
+            dataSet->SetValueByName("FLOW", c.value, fdt::fdt_float);
         }
         EXPECT_EQ(generator->Generic_Request("{connection}", definition, *collected(main, definition), dataSet), "")
             << "held without an origin";
@@ -477,7 +477,7 @@ TEST_F(RequestPacking, AValueIsPackedAsItsFieldHoldsItWhateverTypeItDeclares) {
                      {"7\u20AC", nullptr}, {"7\t", nullptr}}},
         {"U3", 142, {{7, "000007"}, {16777215.0, "FFFFFF"}, {2.5, nullptr}, {nan, nullptr}, {-inf, nullptr},
                      {16777216, nullptr}, {"7\u20AC", nullptr}, {"7\t", nullptr}}},
-        {"PV", 134, {{7, "40E00000"}, {0.5, "3F000000"}, {2.5, "40200000"}, {nan, nullptr}, {inf, nullptr},
+        {"FLOW", 134, {{7, "40E00000"}, {0.5, "3F000000"}, {2.5, "40200000"}, {nan, nullptr}, {inf, nullptr},
                      {1e39, nullptr}, {"7\u20AC", nullptr}, {"7\t", nullptr}}},
         {"NAME", 135, {{"ABC", "0420E0"}, {"ABCD", "0420C4"}, {2.5, nullptr}, {nan, nullptr}, {inf, nullptr},
                        {"ABCDE", nullptr}, {"A\u20AC", nullptr}, {"A\tB", nullptr}}},
@@ -688,7 +688,7 @@ TEST_F(RequestPacking, ADeviceTextReadIsHeldAsSentAndPacksBackIntoItsBytes) {
             auto field = std::make_shared<PandevCommand::CXML_ParameterName>();
             field->name(c.field);
             definition->ParameterName()->Add(field);
-            const auto values = evaluator.GetValuesFromBytes(c.bytes, definition);
+            const auto values = evaluator.GetValuesFromBytes(c.bytes, definition, 150);
             ASSERT_EQ(values->Count(), 1);
             set(main, c.field, GetVariableValue(values->Item(1)), GetVariableDataType(values->Item(1)));
             const com::Variant held = offline(main)->GetValueByName(c.field);

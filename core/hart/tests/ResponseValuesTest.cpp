@@ -75,9 +75,13 @@ protected:
         m_evaluator->TargetParameterList(offline(m_main));
     }
 
-    std::vector<std::string> decoded(const Bytes& data, std::initializer_list<const char*> names) {
-        return shown(*m_evaluator->GetValuesFromBytes(data, response(names)));
+    // Decoded as the answer of the command (140 unless said).
+    std::vector<std::string> decoded(const Bytes& data, std::initializer_list<const char*> names,
+                                     int16_t command = kReadCommand) {
+        return shown(*m_evaluator->GetValuesFromBytes(data, response(names), command));
     }
+
+    static constexpr int16_t kReadCommand = 140;
 
     std::shared_ptr<Main> m_main;
     std::shared_ptr<CommandEvaluator> m_evaluator;
@@ -91,6 +95,7 @@ TEST_F(ResponseValues, EachFieldIsDecodedByItsDataTypeAndName) {
         std::initializer_list<const char*> fields;
         Bytes data;
         Lines expected;
+        int16_t command = kReadCommand;
     } cases[] = {
         {"change counter past the sign bit",
          {"CONFIG_CHANGE_COUNTER"},
@@ -135,8 +140,14 @@ TEST_F(ResponseValues, EachFieldIsDecodedByItsDataTypeAndName) {
         {"country code after the command number",
          {"COUNTRY_CODE", "SI_UNITS"},
          {0x02, 0x00, 0x44, 0x45, 0x01},
-         {"COUNTRY_CODE 5 6869", "SI_UNITS 1 1"}},
-        {"first command 513 or more", {"X"}, {0x02, 0x58, 0x07}, {"X 1 7"}},
+         {"COUNTRY_CODE 5 6869", "SI_UNITS 1 1"},
+         512},
+        {"the answer of an extended command", {"X"}, {0x02, 0x58, 0x07}, {"X 1 7"}, 600},
+        // The command answered decides, not the first command the field's entry names: a value of
+        // a command below 256 read by an extended one (a definitions file's) starts after its number.
+        {"a field of a lower command answered by an extended one", {"B", "TEXT"}, {0x02, 0x08, 0x07, 'U', 'N', 'I', 'T', '-'},
+         {"B 1 7", "TEXT 9 UNIT-"}, 520},
+        {"a field of an extended command answered by a lower one", {"X"}, {0x07}, {"X 1 7"}},
         {"a short answer", {"B", "U4", "B", "RAW"}, {0x01, 0x02, 0x03}, {"B 1 1", "RAW 13 010203"}},
         {"a hex string is the whole data", {"B", "RAW"}, {0x01, 0x02, 0x03}, {"B 1 1", "RAW 13 010203"}},
         {"an unknown field ends the decoding", {"B", "NO_SUCH_FIELD", "B"}, {0x01, 0x02, 0x03}, {"B 1 1"}},
@@ -144,16 +155,16 @@ TEST_F(ResponseValues, EachFieldIsDecodedByItsDataTypeAndName) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(decoded(c.data, c.fields), c.expected);
+        EXPECT_EQ(decoded(c.data, c.fields, c.command), c.expected);
     }
-    EXPECT_TRUE(m_evaluator->GetValuesFromBytes({1}, nullptr)->Count() == 0) << "no response definition";
+    EXPECT_TRUE(m_evaluator->GetValuesFromBytes({1}, nullptr, kReadCommand)->Count() == 0) << "no response definition";
 }
 
 TEST_F(ResponseValues, SpecialFloatTextsFollowTheLocaleTheEvaluatorWasCreatedIn) {
     os::Locale::current().setDecimalSeparator(',');
     auto evaluator = std::make_shared<CommandEvaluator>();
     evaluator->TargetParameterList(offline(m_main));
-    EXPECT_EQ(shown(*evaluator->GetValuesFromBytes({0xFF, 0x80, 0, 0, 0x3F, 0xC0, 0, 0}, response({"PV", "TEMP"}))),
+    EXPECT_EQ(shown(*evaluator->GetValuesFromBytes({0xFF, 0x80, 0, 0, 0x3F, 0xC0, 0, 0}, response({"PV", "TEMP"}), 140)),
               (Lines{"PV 2 -INF", "TEMP 2 1,5"}));
 }
 
@@ -167,10 +178,10 @@ TEST_F(JoinKeyValues, AKeyOfFourBytesIsMaskedInBothItsForms) {
     // The key of command 768 follows the two bytes of the extended command number.
     CommandEvaluator evaluator;
     evaluator.TargetParameterList(offline(main));
-    EXPECT_EQ(shown(*evaluator.GetValuesFromBytes({0x03, 0x00, 0x0A, 0xFF, 0x3C, 0x01}, response({"KEY_VAL"}))),
+    EXPECT_EQ(shown(*evaluator.GetValuesFromBytes({0x03, 0x00, 0x0A, 0xFF, 0x3C, 0x01}, response({"KEY_VAL"}), 768)),
               Lines{"KEY_VAL 9 AFF3C1"});
     EXPECT_EQ(os::SecretTexts::mask("value AFF3C1, data 0AFF3C01"), "value ******, data ********");
-    EXPECT_TRUE(evaluator.GetValuesFromBytes({0x03, 0x00, 0x0A, 0xFF}, response({"KEY_VAL"}))->Count() == 0)
+    EXPECT_TRUE(evaluator.GetValuesFromBytes({0x03, 0x00, 0x0A, 0xFF}, response({"KEY_VAL"}), 768)->Count() == 0)
         << "a key the data are too short for";
 }
 

@@ -91,13 +91,14 @@ TEST_F(CompareAndCancel, AConnectedCompareReadsTheDeviceIntoTheOnlineListAndComp
         const bool wasHeld = std::find(before.begin(), before.end(), name) != before.end();
         EXPECT_EQ(held.Exists(name), !parameter->internal() || wasHeld) << name;
     }
-    EXPECT_EQ(sentSince(sent), (std::vector<int>{0, 3, 12, 13, 14, 15, 20, 16}));
+    // The fixed list, and the read of the country code the download writes.
+    EXPECT_EQ(sentSince(sent), (std::vector<int>{0, 3, 12, 13, 14, 15, 20, 16, 512}));
     EXPECT_EQ(com::CStr(online->GetValueByName("MESSAGE")), device().profile().message);
 
     offline->SetValueByName("MESSAGE", com::Variant("CHANGED OFFLINE"), fdt::fdt_packedAscii);
     sent = sentCommands().size();
     EXPECT_EQ(outcome(m_manager->CompareOnline()), 2);
-    EXPECT_EQ(sentSince(sent).size(), 8u);
+    EXPECT_EQ(sentSince(sent).size(), 9u);
     EXPECT_EQ(com::CStr(offline->GetValueByName("MESSAGE")), "CHANGED OFFLINE") << "the compare reads into the online list only";
     EXPECT_EQ(com::CStr(online->GetValueByName("MESSAGE")), device().profile().message);
     expectOneTransactionAtATime();
@@ -190,7 +191,7 @@ TEST_F(CompareAndCancel, ACompareWhoseConnectAnswerLacksTheLongAddressReadsTheId
     EXPECT_EQ(outcome(m_manager->CompareOnline()), 1) << logText();
     const auto commands = sentCommands();
     EXPECT_EQ(std::vector<int>(commands.begin() + static_cast<std::ptrdiff_t>(sent), commands.end()),
-              (std::vector<int>{0, 0, 3, 12, 13, 14, 15, 20, 16}));
+              (std::vector<int>{0, 0, 3, 12, 13, 14, 15, 20, 16, 512}));
 }
 
 TEST_F(CompareAndCancel, ACompareWhoseConnectIsRefusedReportsIt) {
@@ -337,6 +338,57 @@ TEST_F(CompareAndCancel, TheComparedDevicesIdentityIsTakenBeforeAnythingIsCompar
         ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
         std::filesystem::remove(m_frame->store().fileOf("HART-1"));
     }
+}
+
+// A compare that meets a device of another type reads nothing of it: it fails naming the
+// refusal, never "equal", however often it is asked, whatever the revision.
+TEST_F(CompareAndCancel, ACompareThatMeetsADeviceOfAnotherTypeFailsNamingIt) {
+    configure();
+    for (const int revision : {5, 6, 7}) {
+        SCOPED_TRACE("HART " + std::to_string(revision));
+        connectDevice();
+        ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
+        waitUntilIdle();
+        ASSERT_TRUE(m_frame->CloseDtm("HART-1", true));
+        frame::SimulatedHartProfile other;
+        other.revision = revision;
+        other.manufacturerId = 38;
+        other.expandedDeviceType = 0x2602;
+        connectDevice(other);
+        for (int round = 0; round < 2; ++round) {
+            const std::string text = m_manager->CompareOnline();
+            std::shared_ptr<fdt::OnlineCompareDocument> document;
+            ASSERT_TRUE(fdt::OnlineCompareConverter().Read(text, document)) << text;
+            ASSERT_TRUE(document->CommunicationError()) << logText();
+            EXPECT_NE(document->CommunicationError()->description().find("T2402 T2403 kept [250-1] offered [38-"),
+                      std::string::npos)
+                << document->CommunicationError()->description();
+            waitUntilIdle();
+        }
+        closeAndForget();
+    }
+}
+
+// The compare compares what a download writes and nothing else: what another master changed that
+// no download writes (a device variable's units) is the device's state, which the data set takes
+// as read; a value the download writes, the country code among them, is read back and compared.
+TEST_F(CompareAndCancel, WhatNoDownloadWritesIsTheDevicesStateTakenAsReadAndNeverCompared) {
+    uploadAndStayConnected();
+    const auto offline = m_manager->ParameterListManager();
+    ASSERT_EQ(com::CLng(offline->GetValueByName("SV_UNITS")), 32);
+    device().profile().variables[1].units = 33;
+    device().profile().writeProtect = 1;
+    const auto sent = sentCommands().size();
+    EXPECT_EQ(outcome(m_manager->CompareOnline()), 1) << logText();
+    EXPECT_EQ(sentSince(sent), (std::vector<int>{0, 3, 12, 13, 14, 15, 20, 16, 512}));
+    EXPECT_EQ(com::CLng(offline->GetValueByName("SV_UNITS")), 33);
+    EXPECT_EQ(offline->OriginOf("SV_UNITS").kind, ValueOrigin::Read);
+    EXPECT_EQ(com::CLng(offline->GetValueByName("WRITE_PROT_CODE")), 1);
+    EXPECT_EQ(outcome(m_manager->CompareOnline()), 1) << logText();
+
+    offline->SetValueByName("COUNTRY_CODE", com::Variant(int32_t{6869}), fdt::fdt_unsigned);
+    EXPECT_EQ(outcome(m_manager->CompareOnline()), 2) << "the entered country code differs from the device's";
+    EXPECT_EQ(com::CLng(offline->GetValueByName("COUNTRY_CODE")), 6869) << "an entered value is never taken";
 }
 
 } // namespace

@@ -125,7 +125,8 @@ protected:
         std::string texts = "<Resources languageId=\"9\">";
         for (long number = 1600; number <= 1660; ++number)
             texts += "<Text id=\"" + std::to_string(number) + "\">T" + std::to_string(number) + "</Text>";
-        texts += "<Text id=\"1903\">T1903 %1 end</Text></Resources>";
+        texts += "<Text id=\"1903\">T1903 %1 end</Text>";
+        texts += "<Text id=\"2402\">T2402</Text><Text id=\"2403\">T2403 kept%2offered%1</Text></Resources>";
         root().write("bin/PandevResources/9.xml", texts);
         testenv::setProgramFolder(root().path() / "bin");
         fs::create_directories(root().path() / "project");

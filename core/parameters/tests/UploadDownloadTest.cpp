@@ -510,6 +510,43 @@ TEST_F(UploadDownload, AStoredDataSetOfAnotherRevisionTakesTheIdentityOfTheDevic
     }
 }
 
+// On every pair of revisions, a data set stored with one device and downloaded to a device of the
+// other holds what that device has: what its revision lacks (a long tag, a country code, the
+// expanded identity) is no value, not the first device's reading. The compare then finds the
+// device equal, and stays so when another master changes what no download writes (a device
+// variable's units), which the data set takes as read.
+TEST_F(UploadDownload, OnEveryRevisionPairTheDataSetHoldsWhatTheDeviceItWasDownloadedToHas) {
+    configure();
+    for (const int stored : {5, 6, 7}) {
+        for (const int revision : {5, 6, 7}) {
+            if (stored == revision)
+                continue;
+            SCOPED_TRACE("HART " + std::to_string(stored) + " in front of HART " + std::to_string(revision));
+            ASSERT_NO_FATAL_FAILURE(storeThenMeetAnotherDevice(stored, revision));
+            ASSERT_TRUE(invokeFunction("D1", 108));
+            waitUntilIdle();
+            expectInOrder({"Download finished D1: True"});
+            const auto offline = m_manager->ParameterListManager();
+            // Only what both devices hold stays a value.
+            EXPECT_EQ(offline->OriginOf("LONG_TAG").hasValue(), stored >= 6 && revision >= 6);
+            EXPECT_EQ(offline->OriginOf("COUNTRY_CODE").hasValue(), stored >= 7 && revision >= 7);
+            EXPECT_EQ(offline->OriginOf("MFR_ID_CODE").hasValue(), revision >= 7);
+            const auto compare = [&] {
+                std::shared_ptr<fdt::OnlineCompareDocument> compared;
+                EXPECT_TRUE(fdt::OnlineCompareConverter().Read(m_manager->CompareOnline(), compared));
+                waitUntilIdle();
+                return compared && compared->CompareResult() ? compared->CompareResult()->statusFlag() : 0;
+            };
+            EXPECT_EQ(compare(), fdt::CompareResult::kEqual) << logText();
+            device().profile().variables[1].units = 33;
+            EXPECT_EQ(compare(), fdt::CompareResult::kEqual) << logText();
+            EXPECT_EQ(com::CLng(offline->GetValueByName("SV_UNITS")), 33);
+            ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
+            std::filesystem::remove(m_frame->store().fileOf("HART-1"));
+        }
+    }
+}
+
 // A closing 38 the device refuses with any code, keeps busy or leaves unanswered is a note: every
 // value was written or read, and the action ends True.
 TEST_F(UploadDownload, AClosingResetTheDeviceRefusesOrKeepsBusyEndsTheActionTrueWithANote) {
