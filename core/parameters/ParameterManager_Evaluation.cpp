@@ -836,6 +836,9 @@ void ParameterManager::completeAction(const OnlineRequestEntry& request) {
                 info += " Written: " + com::Join(taken, ", ") + ".";
             if (const std::string unwritten = account.unwrittenText(); !unwritten.empty())
                 info += " " + unwritten;
+            // What the writes may have moved in the device and no answer brought back.
+            if (const std::string owed = account.owedText(); !owed.empty())
+                info += " Not read back: " + owed + ".";
             InformationAvailable.raise(info);
         } else {
             std::string info = resourceText(kConfigurationWrittenText) + m_sConfigWriteWarnings;

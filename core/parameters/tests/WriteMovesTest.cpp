@@ -113,6 +113,8 @@ TEST_F(MovedValues, WhatAWriteMovedIsReadBackOrNamedOnEveryRoadAtEveryEnd) {
         {MoverRoad::ConfigurationWrite, MoverEnd::Complete, true, {44, 35, 14, 38}, true, true, nullptr},
         {MoverRoad::ConfigurationWrite, MoverEnd::LaterWriteRefused, true, {44, 35, 14, 15, 38}, false, true, "Written: PV_UNITS."},
         {MoverRoad::ConfigurationWrite, MoverEnd::MoverCutShort, false, {44, 14, 15, 38}, false, true, nullptr},
+        {MoverRoad::ConfigurationWrite, MoverEnd::MoverSilent, false, {}, false, false,
+         "Not read back: PV_RANGE_UNITS_CODE (command 15), SENSOR_LIMITS_UNITS (command 14)."},
         {MoverRoad::ConfigurationWrite, MoverEnd::ReadBackRefused, false, {44, 14, 15, 38}, true, false,
          "The values could not be read back: Command 14"},
         {MoverRoad::ConfigurationWrite, MoverEnd::ResetRefused, false, {44, 14, 15, 38}, true, true, "Command 38"},
