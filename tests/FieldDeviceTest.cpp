@@ -465,6 +465,49 @@ TEST_F(FieldDevice, TheClockTheUserChangedIsSentAcrossASaveAndReopen) {
     }
 }
 
+// A long tag the device ends in blanks, or that is all blanks, is the device's own bytes: HART finds
+// the device by them. A download of another change writes them back as read, and so does one
+// after the data set was saved and opened again.
+TEST_F(FieldDevice, ALongTagReadGoesBackInItsBytesAcrossASaveAndReopen) {
+    for (const std::string& longTag : {std::string("LONG TAG WITH TRAILING BLANKS   "), std::string(32, ' ')}) {
+        SCOPED_TRACE("\"" + longTag + "\"");
+        frame::SimulatedHartProfile profile;
+        profile.longTag = longTag;
+        open(std::move(profile));
+        ASSERT_EQ(fdtFrame->UploadDataSet(kTag), std::optional<bool>(true)) << out.str();
+        std::optional<Bytes> read;
+        for (const auto& answer : frames(true))
+            if (answer.command == 20)
+                read = Bytes(answer.data.begin() + 2, answer.data.end());
+        ASSERT_EQ(read, std::optional(Bytes(longTag.begin(), longTag.end())));
+        const auto writtenLongTag = [&](std::size_t from) {
+            std::optional<Bytes> written;
+            for (const auto& request : frames(false, from))
+                if (request.command == 22)
+                    written = request.data;
+            return written;
+        };
+        for (const bool reopened : {false, true}) {
+            SCOPED_TRACE(reopened ? "saved and opened again" : "as uploaded");
+            if (reopened) {
+                ASSERT_TRUE(fdtFrame->CloseDtm(kTag, true));
+                ASSERT_TRUE(fdtFrame->OpenDtm(PandevDtm::Main::ProgId, kTag));
+                channel = fdtFrame->SetDeviceCommunication(kTag, device);
+                ASSERT_TRUE(channel);
+            }
+            ASSERT_EQ(parameters()->ParameterListManager()->SetValueByName("DAMP_VALUE",
+                                                                           com::Variant(reopened ? 3.5 : 2.5),
+                                                                           fdt::fdt_float),
+                      "");
+            const std::size_t before = channel->record().size();
+            ASSERT_EQ(fdtFrame->DownloadDataSet(kTag), std::optional<bool>(true)) << out.str();
+            EXPECT_EQ(writtenLongTag(before), read);
+            EXPECT_EQ(device->profile().longTag, longTag);
+        }
+        close();
+    }
+}
+
 // A frame that edits one text hands the whole data set back in a document, which writes every
 // NaN as "NaN" and a time to the millisecond. The NaNs and the time of day the device sent stay
 // as they were read: the download writes their bytes back.

@@ -319,6 +319,9 @@ public:
     static std::string VersionOfRecord(std::string_view record);
     // The origin of the variable's value; None for a value neither read nor entered.
     ValueOrigin OriginOf(std::string_view name) const;
+    // Keeps the bytes the device sent a text read in with its origin, for the text to go back in;
+    // a value not held as read keeps none.
+    void KeepDeviceBytes(std::string_view name, const std::vector<uint8_t>& bytes);
     // A reading of the device that speaks for every value its commands carry (an upload, the
     // compare's read): while it runs each value read is noted, and its end makes every value the
     // commands (number and extension) carry that it did not read no value (a field another

@@ -12,6 +12,7 @@
 #include "fdt/Variant.h"
 #include "com/Strings.h"
 #include "com/TextEncodings.h"
+#include "xml/HexBinary.h"
 #include "xml/TypedValue.h"
 
 #include <algorithm>
@@ -26,8 +27,10 @@ namespace PandevDtm {
 
 namespace {
 
-// "o1;" and then one "<r|e>|<data type>|<size>|<name>;" per value read or entered. The marker
-// tells a data set without origins from one stored before values had origins.
+// "o1;" and then one "<r|e>|<data type>|<size>|<name>;" per value read or entered; a text read
+// has the bytes the device sent it in after its size, "r|9|4:41420043|NAME", which a reader that
+// does not know them passes over with the size's digits. The marker tells a data set without
+// origins from one stored before values had origins.
 constexpr std::string_view kRecordMarker = "o1;";
 
 char kindLetter(ValueOrigin::Kind kind) { return kind == ValueOrigin::Read ? 'r' : 'e'; }
@@ -131,6 +134,9 @@ std::string_view nameOf(std::string_view text) {
     return text;
 }
 
+// The bytes of a text read, after its size.
+constexpr char kBytesMark = ':';
+
 // One entry of the record; nothing, and why, when it cannot be read.
 std::optional<std::pair<std::string, ValueOrigin>> entryOf(std::string_view text, std::string& why) {
     const auto field = [&text]() {
@@ -141,7 +147,14 @@ std::optional<std::pair<std::string, ValueOrigin>> entryOf(std::string_view text
     };
     const std::string_view kind = field();
     const std::string_view type = field();
-    const std::string_view size = field();
+    std::string_view size = field();
+    const size_t mark = size.find(kBytesMark);
+    const bool marked = mark != std::string_view::npos;
+    std::optional<std::vector<uint8_t>> bytes;
+    if (marked) {
+        bytes = xml::hexDecode(size.substr(mark + 1));
+        size = size.substr(0, mark);
+    }
     int typeNumber = 0;
     int32_t sizeNumber = 0;
     if (kind.size() != 1 || (kind[0] != 'r' && kind[0] != 'e'))
@@ -155,11 +168,14 @@ std::optional<std::pair<std::string, ValueOrigin>> entryOf(std::string_view text
         why = "a negative size";
     else if (sizeNumber > kLargestSize)
         why = "a size beyond " + std::to_string(kLargestSize) + " bytes";
+    else if (marked && (kind[0] != 'r' || !bytes || bytes->empty() || static_cast<int32_t>(bytes->size()) != sizeNumber))
+        why = "device bytes that are not those of a value read of its size";
     if (!why.empty())
         return std::nullopt;
     return std::pair{std::string(text),
                      ValueOrigin{kind[0] == 'r' ? ValueOrigin::Read : ValueOrigin::Entered,
-                                 static_cast<fdt::Fdt_dataType>(typeNumber), sizeNumber}};
+                                 static_cast<fdt::Fdt_dataType>(typeNumber), sizeNumber,
+                                 bytes ? std::move(*bytes) : std::vector<uint8_t>{}}};
 }
 
 } // namespace
@@ -250,6 +266,14 @@ ValueOrigin ParameterListManager::OriginOf(std::string_view name) const {
     return origin ? *origin : ValueOrigin{};
 }
 
+void ParameterListManager::KeepDeviceBytes(std::string_view name, const std::vector<uint8_t>& bytes) {
+    ValueOrigin* held = m_origins.Find(name);
+    if (!held || held->kind != ValueOrigin::Read || held->deviceBytes == bytes)
+        return;
+    held->deviceBytes = bytes;
+    originsChanged();
+}
+
 void ParameterListManager::StartReading() { m_readNow.emplace(); }
 
 std::vector<std::string>
@@ -310,7 +334,12 @@ const std::string& ParameterListManager::originRecord() {
     for (long position = 1; position <= m_origins.Count(); ++position) {
         const ValueOrigin& origin = m_origins.Item(position);
         record += kindLetter(origin.kind);
-        record += '|' + std::to_string(static_cast<int>(origin.dataType)) + '|' + std::to_string(origin.size) + '|';
+        record += '|' + std::to_string(static_cast<int>(origin.dataType)) + '|' + std::to_string(origin.size);
+        if (!origin.deviceBytes.empty()) {
+            record += kBytesMark;
+            record += xml::hexEncode(origin.deviceBytes);
+        }
+        record += '|';
         record += m_origins.KeyOf(position);
         record += ';';
     }

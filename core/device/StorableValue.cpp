@@ -163,19 +163,10 @@ std::string characterRefusal(const std::string& text, const std::string& name, f
         }
         if (held)
             continue;
-        const auto first = static_cast<unsigned char>(character.front());
-        // A control character (C0, DEL or C1, the last two bytes long in UTF-8) is named by its
-        // code: printed as it is, it would be invisible or move the text around it.
-        unsigned point = first;
-        if (length == 2)
-            point = ((first & 0x1Fu) << 6) | (static_cast<unsigned char>(character[1]) & 0x3Fu);
-        std::string shown = "\"" + std::string(character) + "\"";
-        if ((length == 1 && (first < 32 || first >= 127)) || (length == 2 && point >= 0x80 && point < 0xA0)) {
-            char code[8];
-            std::snprintf(code, sizeof code, "U+%04X", point);
-            shown = code;
-        }
-        return "The character " + shown + " has no place in the field's character set (" +
+        // A control character (C0, DEL or C1) or a control picture is named by its code: printed
+        // as it is, it would be invisible, move the text around it, or read as the code it pictures.
+        return "The character " + PandevDtm::detail::characterName(character) +
+               " has no place in the field's character set (" +
                (type == fdt::fdt_packedAscii ? "packed ASCII" : PandevDtm::detail::characterSetName(set)) + ").";
     }
     return {};

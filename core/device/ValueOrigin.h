@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace PandevDtm {
 
@@ -28,6 +29,9 @@ struct ValueOrigin {
     // stored under others is no value of the variable as the definitions now describe it.
     fdt::Fdt_dataType dataType = fdt::fdt_dataType_Ndef;
     int32_t size = 0;
+    // The bytes a text read came in, as the device sent them: a text nobody entered goes back in
+    // them, padding and all. Empty for any other value, and for one read before they were kept.
+    std::vector<uint8_t> deviceBytes = {};
 
     bool hasValue() const { return kind != None; }
     ValueShape shape() const { return {dataType, size}; }

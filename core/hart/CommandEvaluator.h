@@ -138,6 +138,8 @@ public:
     std::shared_ptr<fdt::DtmVariableList>
     GetValuesFromBytes(const Bytes& data, const std::shared_ptr<PandevCommand::CXML_Response>& response,
                        int16_t commandNumber);
+    // The bytes of each text field the last GetValuesFromBytes decoded, by name, as the device sent them.
+    const std::vector<std::pair<std::string, Bytes>>& LastTextBytes() const { return m_lastTextBytes; }
 
     // The data bytes the response definition lays out when the answer to the command carries
     // fewer, else nothing. An answer may end early at a field's end only where the protocol
@@ -204,6 +206,7 @@ private:
 
     int16_t m_lastCommandNumber = 0;
     std::vector<std::string> m_lastAnsweredNames;
+    std::vector<std::pair<std::string, Bytes>> m_lastTextBytes;
     bool m_lastAnswerShort = false;
     std::vector<std::string> m_lastWarnings;
     bool m_downloadOK = false;

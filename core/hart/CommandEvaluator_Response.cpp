@@ -235,6 +235,8 @@ bool CommandEvaluator::writeValues(const OnlineRequestEntry& request, const fdt:
     if (m_lastCommandNumber == kIdentityCommand && !com::CBool(list.GetValueByName("ZEB_DEVICE_UPLOAD")))
         list.SetValueByName("ZEB_DEVICE_UPLOAD", com::Variant(uint8_t{1}), fdt::fdt_byte);
     list.SetParameterList(*values, true);
+    for (const auto& [name, bytes] : m_lastTextBytes)
+        list.KeepDeviceBytes(name, bytes);
     for (const auto& value : *values)
         if (value)
             m_lastAnsweredNames.push_back(value->name());

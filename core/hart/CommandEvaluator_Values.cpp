@@ -170,6 +170,7 @@ CommandEvaluator::GetValuesFromBytes(const Bytes& data, const std::shared_ptr<Pa
                                      int16_t commandNumber) {
     detail::traceStep(kCommandEvaluatorValuesClassName, "GetValuesFromBytes", " started");
     auto values = std::make_shared<fdt::DtmVariableList>();
+    m_lastTextBytes.clear();
     // A field that fails ends the decoding; what was decoded so far stands.
     com::resumeNext([&] {
         const plinth::TimeConverter time;
@@ -192,6 +193,12 @@ CommandEvaluator::GetValuesFromBytes(const Bytes& data, const std::shared_ptr<Pa
             if (fits || layout.dataType == fdt::fdt_hexString) {
                 if (auto variable = decodeField(data, position, layout, time))
                     values->Add(std::move(variable));
+                // A text goes back in the bytes it came in, which its text does not always tell:
+                // the padding, bits of packed ASCII beyond its last character.
+                if (layout.dataType == fdt::fdt_ascii || layout.dataType == fdt::fdt_packedAscii) {
+                    const auto first = data.begin() + position;
+                    m_lastTextBytes.emplace_back(name, Bytes(first, first + layout.length));
+                }
             }
             position += layout.length;
         }

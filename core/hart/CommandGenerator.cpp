@@ -96,10 +96,15 @@ std::string CommandGenerator::Generic_Request(const std::string& communicationRe
             transaction.communicationReference = communicationReference;
             int16_t wireNumber = com::objectOf(definition, kCommandGeneratorClassName).commandNumber();
             // The value the data set holds as the device sent it, handed back as it is (a list's row
-            // hands a copy); any other was entered.
-            const auto sentByDevice = [&dataSet](const std::shared_ptr<fdt::DtmVariable>& variable) {
-                return dataSet && variable && dataSet->OriginOf(variable->name()).kind == ValueOrigin::Read &&
-                       dataSet->HoldsAlready(variable);
+            // hands a copy), with the bytes it came in; any other was entered.
+            const auto sentByDevice =
+                [&dataSet](const std::shared_ptr<fdt::DtmVariable>& variable) -> std::optional<std::vector<uint8_t>> {
+                if (!dataSet || !variable)
+                    return std::nullopt;
+                ValueOrigin origin = dataSet->OriginOf(variable->name());
+                if (origin.kind != ValueOrigin::Read || !dataSet->HoldsAlready(variable))
+                    return std::nullopt;
+                return std::move(origin.deviceBytes);
             };
             transaction.data = requestData(*definition, variables, sentByDevice, wireNumber);
             transaction.commandNumber = static_cast<uint16_t>(wireNumber);

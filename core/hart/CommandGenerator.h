@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,9 +76,9 @@ public:
     const std::string& LastPackFailure() const { return m_lastPackFailure; }
     // The request data of commands 0 to 255 from the request parameters and the collected
     // variables; empty without parameters. Raises when a variable is missing, a value does not
-    // fit its field or a converter fails. sentByDevice tells a value the device sent (see
-    // Generic_Request); nothing when none is.
-    using SentByDevice = std::function<bool(const std::shared_ptr<fdt::DtmVariable>&)>;
+    // fit its field or a converter fails. sentByDevice tells a value the device sent, with the
+    // bytes the data set kept it in (see Generic_Request); nothing when none is.
+    using SentByDevice = std::function<std::optional<std::vector<uint8_t>>(const std::shared_ptr<fdt::DtmVariable>&)>;
     std::vector<uint8_t> PackParameter(const fdt::DtmVariableList& parameters, const fdt::DtmVariableList& variables,
                                        const SentByDevice& sentByDevice = nullptr);
     // True for a request field the packing fills from the command number whatever value it is

@@ -69,7 +69,8 @@ HART7Processing::~HART7Processing() { MemoryCountTerminated(kHART7ProcessingClas
 
 std::vector<uint8_t> HART7Processing::PackParameter(
     const fdt::DtmVariableList& Parameter, const fdt::DtmVariableList& variables, int16_t iExCmd,
-    const std::function<bool(const std::shared_ptr<fdt::DtmVariable>&)>& sentByDevice) {
+    const std::function<std::optional<std::vector<uint8_t>>(const std::shared_ptr<fdt::DtmVariable>&)>&
+        sentByDevice) {
     detail::traceStep(kHART7ProcessingClassName, "PackParameter", " started");
     const plinth::ByteConverter byteConverter;
     const plinth::TimeConverter timeConverter;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace PandevDtm {
@@ -24,11 +25,12 @@ public:
     // The request data of the request parameters (Parameter) with the values of the collected
     // variables (variables, keyed by name); iExCmd is the extended command number. Raises when a
     // variable is missing, a value does not fit its field or the join key does not fit the data.
-    // sentByDevice tells a value the device sent, whose NaN goes back as its bytes.
+    // sentByDevice tells a value the device sent, with the bytes the data set kept it in: it goes
+    // back as its bytes.
     std::vector<uint8_t> PackParameter(const fdt::DtmVariableList& Parameter, const fdt::DtmVariableList& variables,
                                        int16_t iExCmd,
-                                       const std::function<bool(const std::shared_ptr<fdt::DtmVariable>&)>&
-                                           sentByDevice = nullptr);
+                                       const std::function<std::optional<std::vector<uint8_t>>(
+                                           const std::shared_ptr<fdt::DtmVariable>&)>& sentByDevice = nullptr);
 };
 
 } // namespace PandevDtm

@@ -25,6 +25,14 @@ bool isUnstorableControl(unsigned char code) {
     return code < kFirstPrintable && code != '\t' && code != '\n' && code != '\r';
 }
 
+// U+2400 to U+241F, the pictures of the C0 codes.
+bool isControlPicture(std::string_view character) {
+    return character.size() == 3 && static_cast<unsigned char>(character[0]) == kPictureLead &&
+           static_cast<unsigned char>(character[1]) == kPictureSecond &&
+           static_cast<unsigned char>(character[2]) >= kContinuation &&
+           static_cast<unsigned char>(character[2]) < kContinuation + kFirstPrintable;
+}
+
 std::string codePageText(std::string_view codes, CharacterSet set) {
     return set == CharacterSet::Latin1 ? com::latin1ToUtf8(codes) : com::ansiToUtf8(codes);
 }
@@ -50,6 +58,8 @@ std::string textOfCodes(std::string_view codes, CharacterSet set) {
     text.reserve(codes.size() * 2);
     // Runs of ordinary codes go through the code page's conversion at once.
     std::size_t runStart = 0;
+    // The padding's NULs are no characters; a NUL before the text's last character is one.
+    const std::size_t end = codes.find_last_not_of(std::string_view("\0 ", 2)) + 1;
     const auto endRun = [&](std::size_t at) {
         if (at > runStart)
             text += codePageText(codes.substr(runStart, at - runStart), set);
@@ -57,7 +67,7 @@ std::string textOfCodes(std::string_view codes, CharacterSet set) {
     };
     for (std::size_t at = 0; at < codes.size(); ++at) {
         const auto code = static_cast<unsigned char>(codes[at]);
-        if (code == 0) {
+        if (code == 0 && at >= end) {
             endRun(at);
         } else if (isUnstorableControl(code)) {
             endRun(at);
@@ -70,13 +80,12 @@ std::string textOfCodes(std::string_view codes, CharacterSet set) {
     return text;
 }
 
-std::optional<char> codeOf(std::string_view character, CharacterSet set) {
-    if (character.size() == 3 && static_cast<unsigned char>(character[0]) == kPictureLead &&
-        static_cast<unsigned char>(character[1]) == kPictureSecond) {
-        const auto code = static_cast<unsigned char>(static_cast<unsigned char>(character[2]) - kContinuation);
-        if (code != 0 && isUnstorableControl(code))
-            return static_cast<char>(code);
-        return std::nullopt;
+std::optional<char> codeOf(std::string_view character, CharacterSet set, TextSource source) {
+    if (isControlPicture(character)) {
+        // Typed, the picture is the symbol, which no code page of a device holds.
+        if (source == TextSource::Entered)
+            return std::nullopt;
+        return static_cast<char>(static_cast<unsigned char>(character[2]) - kContinuation);
     }
     if (set == CharacterSet::Latin1) {
         if (const auto code = com::utf8ToLatin1(character); code && code->size() == 1)
@@ -87,6 +96,19 @@ std::optional<char> codeOf(std::string_view character, CharacterSet set) {
     if (const std::string code = com::utf8ToAnsi(character); code.size() == 1 && com::ansiToUtf8(code) == character)
         return code.front();
     return std::nullopt;
+}
+
+std::string characterName(std::string_view character) {
+    if (character.empty())
+        return "\"\"";
+    const auto first = static_cast<unsigned char>(character.front());
+    if (character.size() == 1 && (first < kFirstPrintable || first >= kDelete))
+        return codeName(first);
+    if (character.size() == 2 && first == kC1Lead && static_cast<unsigned char>(character[1]) < kFirstAfterC1)
+        return codeName(static_cast<unsigned char>(character[1]));
+    if (isControlPicture(character))
+        return codeName(0x2400u + static_cast<unsigned char>(character[2]) - kContinuation);
+    return "\"" + std::string(character) + "\"";
 }
 
 std::string textShownByCode(std::string_view text) {

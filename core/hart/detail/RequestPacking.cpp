@@ -53,10 +53,10 @@ void refuseNeverRead(const std::shared_ptr<fdt::DtmVariable>& variable) {
 
 // The code of one character in the field's character set. A character without one is refused:
 // sent as "?", the device would hold another text than the one written.
-char characterCode(std::string_view character, CharacterSet set) {
-    if (const auto code = codeOf(character, set))
+char characterCode(std::string_view character, CharacterSet set, TextSource source) {
+    if (const auto code = codeOf(character, set, source))
         return *code;
-    refuse("The character \"" + std::string(character) + "\" has no code in the device's character set (" +
+    refuse("The character " + characterName(character) + " has no code in the device's character set (" +
            characterSetName(set) + ").");
 }
 
@@ -64,11 +64,12 @@ char characterCode(std::string_view character, CharacterSet set) {
 // other character there is refused rather than cut.
 std::string fieldCodes(std::string_view text, const RequestField& field) {
     const CharacterSet set = characterSetOf(field.name);
+    const TextSource source = field.sentByDevice ? TextSource::Read : TextSource::Entered;
     std::string codes;
     codes.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         const size_t length = com::utf8CharacterLength(text, i);
-        codes += characterCode(text.substr(i, length), set);
+        codes += characterCode(text.substr(i, length), set, source);
         i += length;
     }
     const size_t used = codes.find_last_not_of(' ') + 1;
@@ -77,6 +78,29 @@ std::string fieldCodes(std::string_view text, const RequestField& field) {
                " characters; its field holds " + std::to_string(field.length) + ".");
     codes.resize(std::min(codes.size(), static_cast<size_t>(field.length)));
     return codes;
+}
+
+// The bytes the device sent the text in, while the variable holds the text they read as: the text
+// goes back in them, padding and all. Nothing for a text entered, one read before its bytes were
+// kept, or one whose bytes no longer read as it.
+const Bytes* keptBytes(const RequestField& field, const plinth::ByteConverter& converter) {
+    const Bytes* bytes = field.deviceBytes;
+    if (!bytes || bytes->empty() || static_cast<int64_t>(bytes->size()) != field.length)
+        return nullptr;
+    const std::string read =
+        field.dataType == fdt::fdt_packedAscii
+            ? converter.ReadPackedAscii(*bytes, 0, field.length * 4 / 3)
+            : textOfCodes(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                          characterSetOf(field.name));
+    if (!ValuesEqual(com::Variant(read), GetVariableValue(field.variable), field.dataType))
+        return nullptr;
+    return bytes;
+}
+
+void writeKeptBytes(Bytes& data, int32_t position, const Bytes& bytes) {
+    if (position < 0 || static_cast<std::size_t>(position) + bytes.size() > data.size())
+        com::raise(com::err::SubscriptOutOfRange, kSource);
+    std::copy(bytes.begin(), bytes.end(), data.begin() + position);
 }
 
 void writeAscii(Bytes& data, int32_t position, const RequestField& field) {
@@ -116,13 +140,19 @@ JudgedFieldWriter judgedFieldWriter(fdt::Fdt_dataType dataType) {
         };
     case fdt::fdt_unsigned: return writeUnsigned;
     case fdt::fdt_ascii:
-        return [](Bytes& data, int32_t position, const RequestField& field, const Converters&) {
-            writeAscii(data, position, field);
+        return [](Bytes& data, int32_t position, const RequestField& field, const Converters& converters) {
+            if (const Bytes* kept = keptBytes(field, converters.bytes))
+                writeKeptBytes(data, position, *kept);
+            else
+                writeAscii(data, position, field);
         };
     case fdt::fdt_packedAscii:
         return [](Bytes& data, int32_t position, const RequestField& field, const Converters& converters) {
-            converters.bytes.WritePackedAscii(data, position, com::CStr(GetVariableValue(field.variable)),
-                                              field.length);
+            if (const Bytes* kept = keptBytes(field, converters.bytes))
+                writeKeptBytes(data, position, *kept);
+            else
+                converters.bytes.WritePackedAscii(data, position, com::CStr(GetVariableValue(field.variable)),
+                                                  field.length);
         };
     case fdt::fdt_hexString:
         return [](Bytes& data, int32_t position, const RequestField& field, const Converters&) {
@@ -201,7 +231,8 @@ void writeStandardField(Bytes& data, int32_t position, const RequestField& field
     const FieldValue judged = ValueForField(field.variable, field.dataType, field.length, field.sentByDevice);
     if (!judged.refusal.empty())
         refuse(judged.refusal);
-    write(data, position, RequestField{field.name, field.dataType, field.length, judged.variable, field.sentByDevice},
+    write(data, position,
+          RequestField{field.name, field.dataType, field.length, judged.variable, field.sentByDevice, field.deviceBytes},
           converters);
 }
 

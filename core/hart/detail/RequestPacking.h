@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,10 +38,13 @@ struct RequestField {
     const std::shared_ptr<fdt::DtmVariable>& variable;
     // The value is one the device sent: a NaN or an infinity goes back as its own bytes.
     bool sentByDevice = false;
+    // The bytes the device sent a text in, when the data set kept them; nothing else.
+    const Bytes* deviceBytes = nullptr;
 };
 
-// Whether a collected variable holds a value the device sent; nothing when none does.
-using SentByDevice = std::function<bool(const std::shared_ptr<fdt::DtmVariable>&)>;
+// Of a collected variable holding a value the device sent, the bytes the data set kept it in
+// (none kept: empty); nothing for a value someone entered.
+using SentByDevice = std::function<std::optional<Bytes>(const std::shared_ptr<fdt::DtmVariable>&)>;
 
 // The converters one packing writes through.
 struct Converters {
@@ -94,10 +98,13 @@ void refuseImpossibleSize(const FieldLayout& layout);
 // Writes the field; a failure raises kFieldNotPacked naming the variable and why.
 template <class FieldWriter>
 void writeNamedField(Bytes& data, int32_t position, const FieldLayout& layout,
-                     const std::shared_ptr<fdt::DtmVariable>& variable, bool sentByDevice, FieldWriter& writeField) {
+                     const std::shared_ptr<fdt::DtmVariable>& variable, const std::optional<Bytes>& sentByDevice,
+                     FieldWriter& writeField) {
     const auto failure = com::trap([&] {
         refuseImpossibleSize(layout);
-        writeField(data, position, RequestField{layout.name, layout.dataType, layout.length, variable, sentByDevice});
+        writeField(data, position,
+                   RequestField{layout.name, layout.dataType, layout.length, variable, sentByDevice.has_value(),
+                                sentByDevice ? &*sentByDevice : nullptr});
     });
     if (failure)
         com::raise(kFieldNotPacked, "CommandGenerator", layout.name + ": " + failure->description());
@@ -114,7 +121,8 @@ Bytes packRequest(const fdt::DtmVariableList& parameters, const fdt::DtmVariable
             writeConstant(data, position, layout.name);
         } else {
             const auto& variable = collectedVariable(variables, layout.name);
-            writeNamedField(data, position, layout, variable, sentByDevice && sentByDevice(variable), writeField);
+            writeNamedField(data, position, layout, variable, sentByDevice ? sentByDevice(variable) : std::nullopt,
+                            writeField);
         }
         position += layout.length;
     }

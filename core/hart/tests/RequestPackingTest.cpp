@@ -90,6 +90,32 @@ protected:
                                                                           *collected(main, definition)));
     }
 
+    // The request as a download packs it from the data set, which knows what the device sent.
+    static Wire sentFromDataSet(const std::shared_ptr<Main>& main, int16_t number) {
+        const auto definition = commands(main)->GetCommand(number, "0");
+        EXPECT_TRUE(definition) << number;
+        if (!definition)
+            return {};
+        return wire(parameters(main)->CommandGenerator()->Generic_Request("{connection}", definition,
+                                                                          *collected(main, definition), offline(main)));
+    }
+
+    // The field's bytes as the device's answer brings them into the data set: decoded, stored as
+    // read, and kept as the device sent them.
+    static void readIn(const std::shared_ptr<Main>& main, CommandEvaluator& evaluator, const char* field,
+                       const Bytes& bytes) {
+        auto definition = std::make_shared<PandevCommand::CXML_Response>();
+        auto name = std::make_shared<PandevCommand::CXML_ParameterName>();
+        name->name(field);
+        definition->ParameterName()->Add(name);
+        const auto values = evaluator.GetValuesFromBytes(bytes, definition, 150);
+        ASSERT_EQ(values->Count(), 1);
+        const PandevDtm::ParameterListManager::OriginScope read(*offline(main), PandevDtm::ValueOrigin::Read);
+        offline(main)->SetParameterList(*values, true);
+        for (const auto& [kept, codes] : evaluator.LastTextBytes())
+            offline(main)->KeepDeviceBytes(kept, codes);
+    }
+
     static void set(const std::shared_ptr<Main>& main, std::string_view name, const com::Variant& value,
                     fdt::Fdt_dataType type) {
         // The packer's last line meets values no judge met, as the device's answers bring them.
@@ -610,9 +636,9 @@ Bytes codeRun(uint8_t first, std::size_t count) {
 
 // What a device's text field sends is the text the data set holds, in the field's code page
 // (Windows-1252 for ASCII, ISO Latin-1 for the long tag, packed ASCII), every byte: blanks inside
-// and at either end, national characters, codes without a character (shown by their code) and
-// the device's own "-/-"; NUL bytes and the blanks that end a text are padding. Written back, the
-// text packs into the bytes read, its padding as the packing writes padding.
+// and at either end, national characters, codes without a character and a NUL inside (shown by
+// their code) and the device's own "-/-"; the NULs and blanks that end a text are its padding,
+// which the text shows without. Written back unchanged, the text goes in the bytes read.
 TEST_F(RequestPacking, ADeviceTextReadIsHeldAsSentAndPacksBackIntoItsBytes) {
     const std::string eighty = "\u20AC\u0081\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039\u0152"
                                "\u008D\u017D\u008F\u0090\u2018\u2019\u201C\u201D\u2022\u2013\u2014\u02DC\u2122"
@@ -651,6 +677,11 @@ TEST_F(RequestPacking, ADeviceTextReadIsHeldAsSentAndPacksBackIntoItsBytes) {
         {"two bytes, a trailing blank", 2, "TEXT", {'A', ' '}, "A", "A"},
         {"two bytes beyond ASCII", 2, "TEXT", {0xE9, 0xFF}, "\u00E9\u00FF", "\u00E9\u00FF"},
         {"two bytes, a control code and padding", 2, "TEXT", {0x01, 0}, "\u2401", "U+0001"},
+        {"two bytes, a NUL and a letter", 2, "TEXT", {0, 'A'}, "\u2400A", "U+0000A"},
+        {"a NUL inside", 32, "TEXT", Bytes{'A', 'B', 0, 'C', 'D'}, "AB\u2400CD", "ABU+0000CD"},
+        {"blanks, then NULs", 32, "TEXT", codes("AB  ", 32), "AB", "AB"},
+        {"long tag, a NUL inside and trailing blanks", 32, "LONG_TAG", codes(std::string("A\0B   ", 6), 32),
+         "A\u2400B", "AU+0000B"},
         {"a blank inside, NUL padding", 32, "TEXT", codes("A B", 32), "A B", "A B"},
         {"blanks at both ends", 32, "TEXT", codes("  A BCD  ", 32), "  A BCD", "  A BCD"},
         {"the device's own mark", 32, "TEXT", codes("-/-", 32), "-/-", "-/-"},
@@ -688,25 +719,89 @@ TEST_F(RequestPacking, ADeviceTextReadIsHeldAsSentAndPacksBackIntoItsBytes) {
             auto field = std::make_shared<PandevCommand::CXML_ParameterName>();
             field->name(c.field);
             definition->ParameterName()->Add(field);
-            const auto values = evaluator.GetValuesFromBytes(c.bytes, definition, 150);
-            ASSERT_EQ(values->Count(), 1);
-            set(main, c.field, GetVariableValue(values->Item(1)), GetVariableDataType(values->Item(1)));
+            Bytes read = c.bytes;
+            read.resize(c.size, 0);
+            readIn(main, evaluator, c.field, read);
             const com::Variant held = offline(main)->GetValueByName(c.field);
             EXPECT_EQ(held.toString(), c.text);
             EXPECT_EQ(ShownValueText(held, {ValueOrigin::Read}), c.shown);
-            // Blanks that end a text are its padding, which the packing of a code page's text
-            // writes as NUL bytes and that of packed ASCII as blanks.
-            Bytes written = c.bytes;
-            const bool packed = std::string_view(c.field) == "NAME";
-            for (auto at = written.rbegin(); !packed && at != written.rend() && (*at == 0 || *at == ' '); ++at)
-                *at = 0;
             const int16_t number = std::string_view(c.field) == "TEXT"       ? 150
                                    : std::string_view(c.field) == "LONG_TAG" ? 151
                                                                              : 152;
-            EXPECT_EQ(sent(main, number), (Wire{number, xml::hexEncode(written)}));
+            EXPECT_EQ(sentFromDataSet(main, number), (Wire{number, xml::hexEncode(read)}));
         }
         main.reset();
     }
+}
+
+// Every byte at the start, inside and at the end of a text field of each kind (a code page's
+// ASCII, the ISO Latin-1 long tag, packed ASCII with bits beyond its last character), read and
+// left alone, goes back as it came; a text entered is packed anew, padded as its field pads, and
+// a control picture typed into it (a symbol no device's code page holds) is refused by name.
+TEST_F(RequestPacking, EveryByteOfATextReadGoesBackAsReadAndATextEnteredIsPackedAnew) {
+    constexpr std::size_t kSize = 8;
+    constexpr std::size_t kPackedSize = 4;
+    writeDefaults(kIdentity + command(150, "0", "write", "TEXT", "") + command(151, "0", "write", "LONG_TAG", "") +
+                  command(152, "0", "write", "NAME", "") + parameter("TEXT", "ascii", "size=\"8\"") +
+                  parameter("LONG_TAG", "ascii", "size=\"8\"") + parameter("NAME", "packedAscii", "size=\"4\""));
+    auto main = open();
+    commands(main);
+    CommandEvaluator evaluator;
+    evaluator.TargetParameterList(offline(main));
+    const struct {
+        const char* what;
+        const char* field;
+        int16_t command;
+        fdt::Fdt_dataType type;
+        Bytes text;    // a text of letters, in the field's bytes
+        Bytes entered; // "AB" entered, as the field pads it
+    } kinds[] = {
+        {"ASCII", "TEXT", 150, fdt::fdt_ascii, codes("ABCDEFGH", kSize), codes("AB", kSize)},
+        {"long tag", "LONG_TAG", 151, fdt::fdt_ascii, codes("ABCDEFGH", kSize), codes("AB", kSize)},
+        {"packed ASCII", "NAME", 152, fdt::fdt_packedAscii, packedBytes("ABCDE", kPackedSize),
+         packedBytes("AB", kPackedSize)},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        int failures = 0;
+        for (const std::size_t at : {std::size_t{0}, kind.text.size() / 2, kind.text.size() - 1}) {
+            for (unsigned code = 0; code <= 0xFF && failures < 5; ++code) {
+                Bytes read = kind.text;
+                read[at] = static_cast<uint8_t>(code);
+                readIn(main, evaluator, kind.field, read);
+                const Wire written = sentFromDataSet(main, kind.command);
+                if (written != Wire{kind.command, xml::hexEncode(read)}) {
+                    ++failures;
+                    ADD_FAILURE() << "byte " << code << " at " << at << ": read " << xml::hexEncode(read)
+                                  << ", written " << written;
+                }
+            }
+        }
+        // Entered over a text read, with blanks after it: packed anew, padded as the field pads.
+        ASSERT_EQ(offline(main)->SetValueByName(kind.field, com::Variant(std::string("AB  ")), kind.type), "");
+        EXPECT_EQ(sentFromDataSet(main, kind.command), (Wire{kind.command, xml::hexEncode(kind.entered)}));
+    }
+    // A control picture typed is the symbol, which neither code page holds: neither the judge of
+    // what is entered nor the packing turns it into the control code (over the texts entered above).
+    for (const char* field : {"TEXT", "LONG_TAG"}) {
+        SCOPED_TRACE(field);
+        const std::string typed = "A\u2401B";
+        EXPECT_NE(offline(main)->SetValueByName(field, com::Variant(typed), fdt::fdt_ascii).find("U+2401"),
+                  std::string::npos);
+        {
+            const PandevDtm::ParameterListManager::OriginScope unjudged(*offline(main), std::nullopt);
+            offline(main)->SetValueByName(field, com::Variant(typed), fdt::fdt_ascii);
+        }
+        const int16_t number = std::string_view(field) == "TEXT" ? 150 : 151;
+        EXPECT_EQ(sentFromDataSet(main, number), Wire{});
+        EXPECT_NE(parameters(main)->CommandGenerator()->LastPackFailure().find("U+2401"), std::string::npos)
+            << parameters(main)->CommandGenerator()->LastPackFailure();
+    }
+    // A text read before its bytes were kept (a data set stored by an older build) is packed anew
+    // from the text: its pictures are the codes they stand for, a NUL inside it included.
+    readIn(main, evaluator, "TEXT", Bytes{'A', 0x01, 'B', 0, 'C', ' ', 0, 0});
+    offline(main)->KeepDeviceBytes("TEXT", {});
+    EXPECT_EQ(sentFromDataSet(main, 150), (Wire{150, "4101420043000000"}));
 }
 
 } // namespace

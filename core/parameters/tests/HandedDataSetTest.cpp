@@ -19,11 +19,19 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <regex>
 
 namespace PandevDtm::test {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+// The record as one of a data set stored before the bytes of the texts read were kept in it
+// (":<hex>" after an entry's size), so that its entries can be edited by their old text.
+std::string withoutDeviceBytes(const std::string& record) {
+    static const std::regex bytes(":[0-9A-F]+\\|");
+    return std::regex_replace(record, bytes, "|");
+}
 
 constexpr const char* kRecordElement = "<fdt:DtmVariable fdt:name=\"ZEB_VALUE_ORIGINS\">";
 constexpr const char* kSeparator = "<<@@IE@@>>";
@@ -706,7 +714,9 @@ TEST_F(HandedDataSet, ARecordsFaultsAreNamedAndItsGoodEntriesKept) {
     const Case cases[] = {
         {"a float of 2 bytes", [](std::string& r) { r = com::Replace(r, "r|2|4|DAMP_VALUE;", "e|2|2|DAMP_VALUE;"); },
          false, "e|2|2|DAMP_VALUE (a size of 2 bytes, which no float has)"},
-        {"a text longer than its size", [](std::string& r) { r = com::Replace(r, "r|10|24|MESSAGE;", "e|10|3|MESSAGE;"); },
+        {"a text longer than its size", [](std::string& r) {
+             r = com::Replace(withoutDeviceBytes(r), "r|10|24|MESSAGE;", "e|10|3|MESSAGE;");
+         },
          false, "e|10|3|MESSAGE (a size of 3 bytes, too small for its value of "},
         {"a damaged record", [](std::string& r) { r = "o9;zz|||;;;|" + r; }, false,
          "is damaged: it does not begin as a record does. Its entries that hold up were kept"},
@@ -764,7 +774,7 @@ TEST_F(HandedDataSet, AValueOfAnotherSizeIsConvertedOrNamedAsNotWritten) {
             if (variable->name() == "LONG_TAG")
                 SetVariableValue(variable, com::Variant(c.longTag));
             if (variable->name() == ParameterListManager::kOriginsVariable)
-                SetVariableValue(variable, com::Variant(com::Replace(com::CStr(GetVariableValue(variable)),
+                SetVariableValue(variable, com::Variant(com::Replace(withoutDeviceBytes(com::CStr(GetVariableValue(variable))),
                                                                      "r|9|32|LONG_TAG;", "e|9|64|LONG_TAG;")));
         });
         const auto offline = m_manager->ParameterListManager();
@@ -1101,7 +1111,7 @@ TEST_F(HandedDataSet, ADevicesOwnMarkIsItsValueWhileAnEnteredMarkIsRefused) {
         connectDevice(profile);
         ASSERT_TRUE(m_manager->Upload("FDT", "U1"));
         waitUntilIdle();
-        std::string stored = m_manager->GetPersistentParameters();
+        std::string stored = withoutDeviceBytes(m_manager->GetPersistentParameters());
         ASSERT_NE(stored.find("r|9|32|LONG_TAG;"), std::string::npos);
         if (entered)
             stored = com::Replace(stored, "r|9|32|LONG_TAG;", "e|9|32|LONG_TAG;");
