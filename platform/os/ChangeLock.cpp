@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -18,6 +19,15 @@ namespace {
 
 constexpr int64_t kLockPauseMs = 10;
 
+// Why the lock file was not taken: the system's words for a link, as for any failure of the open.
+std::string refusalOf(const OpenedFile& opened) {
+    if (opened.error() == std::errc::too_many_links)
+        return "it has another name (a hard link), and a lock never takes such a file";
+    if (opened.refusedWhatItFound() && opened.error() != std::errc::too_many_symbolic_link_levels)
+        return "it is no regular file";
+    return opened.error().message();
+}
+
 } // namespace
 
 ChangeLock::ChangeLock(const std::filesystem::path& lockFile, mode_t mode) {
@@ -25,8 +35,7 @@ ChangeLock::ChangeLock(const std::filesystem::path& lockFile, mode_t mode) {
     // opened file, so that no one the mode leaves out can hold the lock and stall the changes.
     OpenedFile opened = OpenedFile::open(lockFile, {.make = mode, .lockFile = true});
     if (!opened) {
-        m_cause = opened.refusedWhatItFound() ? "it is " + opened.found() + ", not a lock file of its own"
-                                                : opened.error().message();
+        m_cause = refusalOf(opened);
         return;
     }
     m_fd = opened.release();
