@@ -705,7 +705,8 @@ TEST_F(FieldDevice, AClockEnteredWhereNoneWasReadIsWrittenAndHalfAClockIsRefused
             EXPECT_TRUE(messages("The date and time of the device's clock were not changed").empty());
         } else {
             EXPECT_FALSE(clock);
-            EXPECT_EQ(commandsSent(before), std::vector<int>{0}) << "nothing written: the identity read only";
+            EXPECT_EQ(commandsSent(before), std::vector<int>{})
+                << "nothing written, and the identity was read on this connection by the upload";
             EXPECT_NE(out.str().find("The download cannot write command 89: CURRENT_TIME_OF_DAY: The value was never "
                                      "read from the device nor entered: there is no value to write."),
                       std::string::npos)

@@ -95,12 +95,13 @@ foreach(kept Half None)
     "-DARGS=page,103,--profile,${shown_values_profiles}/DeviceVariables${kept}.xml" -DEXPECT_EXIT=0
     "-DEXPECT_OUT_MATCH=\\| Variable 1 \\| 243  \\(Battery Life\\) \\| -/- \\|.*txtStatus \"[^\"]*Command: 9 The device answered fewer data bytes than the command defines.*lblStatus \"Cyclic reading stopped\"")
 endforeach()
-# Page 105's Apply whose every value the device took, its read-back (14) refused: told as written,
-# with the device's answer to the read-back.
+# Page 105's Apply whose every value the device took, the read-back of what its PV unit moved (14,
+# the sensor limits' units; 35's answer brings the range) refused: told as written, with the
+# device's answer to the read-back.
 file(WRITE ${shown_values_profiles}/ReadBackRefused.xml
      "<SimulatedHartDevice xmlns=\"x-schema:SimulatedHartDeviceSchema.xml\" revision=\"7\">\n  <Commands refused=\"14:16@2\"/>\n</SimulatedHartDevice>\n")
 pandev_frame_run_test(ShownValues.AWriteWhoseReadBackFailedIsToldAsWrittenWithTheAnswer
-  "-DARGS=page,105,--profile,${shown_values_profiles}/ReadBackRefused.xml,--type,txtMessage=NEWMSG,--type,txtDamping=1.5,--type,txtUpperRange=90,--press,Apply"
+  "-DARGS=page,105,--profile,${shown_values_profiles}/ReadBackRefused.xml,--type,txtMessage=NEWMSG,--type,txtDamping=1.5,--type,txtUpperRange=90,--pick,conControl.cmbPVUnit=bar,--press,Apply"
   -DEXPECT_EXIT=0
   "-DEXPECT_OUT_MATCH=lblStatus \"The configuration was written to the device\\. The values could not be read back: Command 14: Access Restricted\\.\"")
 # Function 150 is the DTM's to carry out: it opens the configuration or the online
