@@ -62,10 +62,10 @@ std::optional<std::string> PlaceholderOf(const com::Variant& value, const ValueO
 std::string ShownValueText(const com::Variant& value, const ValueOrigin& origin, const ValueFormat& format) {
     if (auto placeholder = PlaceholderOf(value, origin))
         return *placeholder;
+    // A code the device sent without a character is shown by its code, whatever formats the
+    // value: printed as it is, it would be invisible or move the text around it.
     if (format)
-        return format(value);
-    // A code the device sent without a character is shown by its code: printed as it is, it
-    // would be invisible or move the text around it.
+        return detail::textShownByCode(format(value));
     if (value.type() == com::VarType::String)
         return detail::textShownByCode(value.toString());
     return com::CStr(value);

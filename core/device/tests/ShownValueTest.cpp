@@ -2,6 +2,7 @@
 // origin, a NaN and an infinity never show as numbers.
 #include "core/device/ShownValue.h"
 
+#include "com/Conversions.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,29 @@ TEST(ShownValue, AComputedTextIsThePlaceholderOfAnInputWithoutANumber) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(ComputedText({c.first, c.second}, sum), c.text);
+    }
+}
+
+// A code without a character (C0, DEL, C1, a NUL held inside a text as its picture) shows by its
+// code wherever a value is shown, through a page's own format too: printed as it is, it would be
+// invisible or move the text around it.
+TEST(ShownValue, ACodeWithoutACharacterShowsByItsCodeWhateverFormatsTheValue) {
+    const ValueOrigin read{ValueOrigin::Read, fdt::fdt_ascii, 32};
+    const ValueFormat asText = [](const com::Variant& value) { return com::CStr(value); };
+    const struct {
+        const char* what;
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"C1 codes", "A\u0080\u0081B\u009FC", "AU+0080U+0081BU+009FC"},
+        {"a NUL inside", "AB\u2400CD", "ABU+0000CD"},
+        {"a control code and DEL", "\u2407A\x7F", "U+0007AU+007F"},
+        {"national characters stay", "K\u00FChler \u20AC", "K\u00FChler \u20AC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ShownValueText(com::Variant(c.text), read), c.shown);
+        EXPECT_EQ(ShownValueText(com::Variant(c.text), read, asText), c.shown);
     }
 }
 

@@ -439,7 +439,8 @@ void ConControl::GetLatestValues() {
     os::Debugger::output("Concontrol -->GetLatestValues2 " + std::to_string(ChkBox_HARTReadOnly->value()));
     m_bValuesShown = true;
 
-    refresh(*txtLongTag, com::RTrim(com::CStr(value("LONG_TAG"))));
+    // A code without a character is shown by its code, as every page shows it.
+    refresh(*txtLongTag, com::RTrim(storedText("LONG_TAG")));
     txtConfigChangeCounter->setText(com::RTrim(storedText("CONFIG_CHANGE_COUNTER")));
     refresh(*txtLowerRange, storedText("LOWER_RANGE_VALUE"));
     refresh(*txtUpperRange, storedText("UPPER_RANGE_VALUE"));

@@ -245,7 +245,11 @@ std::string ConControl::ChangedValuesDocument(bool changedOnly, bool typedOnly) 
         addNumber("LOWER_RANGE_VALUE", *txtLowerRange);
         addNumber("UPPER_RANGE_VALUE", *txtUpperRange);
         addNumber("DAMP_VALUE", *txtDamping);
-        addText("LONG_TAG", txtLongTag->text());
+        // The long tag left as shown goes back as the data set holds it: its codes without a
+        // character are shown by their codes.
+        addText("LONG_TAG", com::RTrim(txtLongTag->text()) == com::RTrim(storedText("LONG_TAG"))
+                                ? value("LONG_TAG")
+                                : com::Variant(txtLongTag->text()));
 
         if (isHart7()) {
             const std::string storedCountry = com::Trim(com::CStr(value("COUNTRY_CODE")));
@@ -309,7 +313,8 @@ void ConControl::DocumentLinkApplied() {
 
 bool ConControl::HasChanges() {
     const auto typedText = [&](const ui::TextBox& box, const char* name) {
-        return HasChangeMark(box) && com::RTrim(box.text()) != com::RTrim(com::CStr(value(name)));
+        return HasChangeMark(box) && com::RTrim(box.text()) != com::RTrim(com::CStr(value(name))) &&
+               com::RTrim(box.text()) != com::RTrim(storedText(name));
     };
     const auto typedNumber = [&](const ui::TextBox& box, const char* name) {
         return HasChangeMark(box) && box.text() != storedText(name);

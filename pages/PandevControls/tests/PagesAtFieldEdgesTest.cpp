@@ -116,6 +116,9 @@ const std::vector<Edge>& edges() {
              p.joinMode = 255;
              p.deviceStatus = 0x40;
          }},
+        {"a long tag of codes without a character, shown by their codes", [](Profile& p) {
+             p.longTag = "A\u0080\u0081B\u009FC";
+         }},
         {"texts all blanks", [](Profile& p) {
              p.tag = std::string(8, ' ');
              p.message = std::string(32, ' ');
