@@ -94,6 +94,10 @@ endif()
 
 set(expected_exit 1)
 set(read_before OFF)
+# A run that only looks holds no work of its user's: a new data set's own defaults are none either.
+if(ROAD STREQUAL "documentation")
+  set(expected_exit 0)
+endif()
 if(NOT ROAD STREQUAL "filebar" AND (OBSTACLE STREQUAL "held" OR OBSTACLE STREQUAL "link"))
   set(read_before ON)
   if(ROAD STREQUAL "documentation")
@@ -118,9 +122,10 @@ else()
   set(unstored "Notice [HART-1]: the values the device gave in this run were not stored; no value a user gave was lost: ")
   count_of("${out}" "${unstored}" unstored_times)
   if(read_before)
-    # What the device gave is no refusal: said once when it could not be stored, not at all when
-    # another program holds the file (nor by the main job, whose first save holds its message).
-    if(OBSTACLE STREQUAL "link" AND NOT ROAD STREQUAL "main")
+    # What the device gave is no refusal: said once, at the end, when it could not be stored, not at
+    # all when another program holds the file, nor when the user's work was refused (the page's
+    # comment, the main job's message).
+    if(OBSTACLE STREQUAL "link" AND ROAD STREQUAL "documentation")
       expect_text("${out}" "${unstored}${target} is ${kind}, not a regular file; nothing was written there.\n")
       set(told_unstored 1)
     else()
@@ -130,11 +135,18 @@ else()
       message(FATAL_ERROR "the device's values were told unstored ${unstored_times} times:\n${out}")
     endif()
   else()
-    # The quiet set-up's refusal is the user's to read, and each refusal is told once.
-    if(ROAD STREQUAL "main")
-      expect_text("${out}" "${told}")
+    # Each refusal is told once, and only of the user's work: a run that only looks refuses
+    # nothing and says once, at the end, that the device's values were not stored.
+    if(ROAD STREQUAL "documentation")
+      expect_text("${out}" "${unstored}${target} is ${kind}, not a regular file; nothing was written there.\n")
+      if(NOT unstored_times EQUAL 1)
+        message(FATAL_ERROR "the device's values were told unstored ${unstored_times} times:\n${out}")
+      endif()
     else()
-      expect_text("${out}" "--- set-up ---\n${told}")
+      expect_text("${out}" "${told}")
+      if(NOT unstored_times EQUAL 0)
+        message(FATAL_ERROR "a notice said nothing was lost beside a refusal:\n${out}")
+      endif()
     endif()
   endif()
   if(expected_exit EQUAL 1)
@@ -157,7 +169,7 @@ else()
   elseif(ROAD STREQUAL "main" AND read_before)
     # The message it wrote to the device is its user's work, though the device's answer gave it back.
     count_of("${out}" "${told}MESSAGE = \"WRITTEN BY PANDEV-FRAME\"" times)
-  elseif(read_before)
+  elseif(read_before OR ROAD STREQUAL "documentation")
     list(LENGTH refusals refused)
     math(EXPR times "${refused} + 1")
   else()
