@@ -417,6 +417,23 @@ TEST(ParameterManagerByName, RunsExactlyTheStepsOfDeferredCallsAndQueues) {
 // units, and on some devices its sensor limits' units, with the PV units), reads back what they
 // may have moved before its closing 38, and the data set then holds what the device holds; what
 // the device changed besides what was written is named once.
+// The read-back of a data set that never read the device is its first reading of what it brings,
+// not a change the device made: nothing is named as changed.
+TEST_F(UploadDownload, AReadBackThatReadsAValueForTheFirstTimeNamesNoChange) {
+    configure();
+    connectDevice();
+    const auto offline = m_manager->ParameterListManager();
+    ASSERT_EQ(offline->SetValueByName("PV_UNITS", com::Variant(int32_t{7}), fdt::fdt_byte), "");
+    const auto from = logSize();
+    ASSERT_TRUE(invokeFunction("D1", 108));
+    waitUntilIdle();
+    expectInOrder({"Download finished D1: True"}, from);
+    const auto sent = sentCommands();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), 15), sent.end()) << "the read-back of 44";
+    EXPECT_TRUE(offline->OriginOf("ALARM_SEL_CODE").hasValue());
+    EXPECT_EQ(linesWith("Besides what the download wrote", from), 0) << logText();
+}
+
 TEST_F(UploadDownload, TheUnitsGoBeforeTheRangeAndWhatTheyMovedIsReadBack) {
     struct Case {
         const char* name;
