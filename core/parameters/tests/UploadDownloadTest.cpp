@@ -414,6 +414,23 @@ TEST(ParameterManagerByName, RunsExactlyTheStepsOfDeferredCallsAndQueues) {
         EXPECT_FALSE(manager->hasMember(name)) << name;
 }
 
+// The read-back of a data set that never read the device is its first reading of what it brings,
+// not a change the device made: nothing is named as changed.
+TEST_F(UploadDownload, AReadBackThatReadsAValueForTheFirstTimeNamesNoChange) {
+    configure();
+    connectDevice();
+    const auto offline = m_manager->ParameterListManager();
+    ASSERT_EQ(offline->SetValueByName("PV_UNITS", com::Variant(int32_t{7}), fdt::fdt_byte), "");
+    const auto from = logSize();
+    ASSERT_TRUE(invokeFunction("D1", 108));
+    waitUntilIdle();
+    expectInOrder({"Download finished D1: True"}, from);
+    const auto sent = sentCommands();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), 15), sent.end()) << "the read-back of 44";
+    EXPECT_TRUE(offline->OriginOf("ALARM_SEL_CODE").hasValue());
+    EXPECT_EQ(linesWith("Besides what the download wrote", from), 0) << logText();
+}
+
 // The download writes the PV units before the range given in units (the device moves its range
 // units, and on some devices its sensor limits' units, with the PV units), reads back before its
 // closing 38 what they moved and no answer brought (35's answer carries the range units, so only
