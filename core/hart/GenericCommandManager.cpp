@@ -263,7 +263,8 @@ void GenericCommandManager::takeDefinitions(const std::shared_ptr<PandevCommand:
 }
 
 std::string GenericCommandManager::ownValuesWritten(PandevCommand::CXML_HARTCommand& command) {
-    if (command.commandType() == PandevCommand::fdt_read || !command.Request())
+    // An action (a flag reset that carries the counter it resets) moves no value of the data set.
+    if (command.commandType() != PandevCommand::fdt_write || !command.Request())
         return {};
     std::vector<std::string> names;
     for (const auto& field : *command.Request()->ParameterName()) {
