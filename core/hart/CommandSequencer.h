@@ -180,6 +180,9 @@ public:
     // The variables a download would write now, taken from the list the download builds and by
     // the rule it writes by: the compare compares these and nothing else.
     std::vector<std::string> DownloadedNames();
+    // The variables the download's commands for this device carry, whatever their values now: a
+    // value among them is configuration even while the data set holds none, never device state.
+    std::vector<std::string> DownloadCarriedNames();
     // The fixed (or derived) compare list, with the reads of whatever else the download writes,
     // so that the compare reads back every value it compares.
     void BuildUploadForCompareCommands(const std::string& communicationReference);

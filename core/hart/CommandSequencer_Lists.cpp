@@ -314,6 +314,21 @@ std::vector<std::string> CommandSequencer::DownloadedNames() {
     return names;
 }
 
+std::vector<std::string> CommandSequencer::DownloadCarriedNames() {
+    const bool leftOutClock = m_leftOutClock;
+    const CommandList commands = downloadCommands();
+    m_leftOutClock = leftOutClock;
+    std::vector<std::string> names;
+    for (const auto& command : commands) {
+        if (RevisionLacks(command.number) || (m_leftOut && m_leftOut->Exists(std::to_string(command.number))))
+            continue;
+        for (const auto& [name, entered] : checkWrite(command, nullptr).values)
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(name);
+    }
+    return names;
+}
+
 GenericCommandManager::CommandList CommandSequencer::UploadCommands() const {
     return dataSetCommands(fixedUploadList(), false);
 }

@@ -1143,9 +1143,10 @@ private:
     // Why the compare that ended without an error cannot say anything of the device: it met a
     // device of another type, or read nothing at all. Empty when it read.
     std::string compareReadNothing();
-    // What this compare read that no download writes is the device's state: the data set takes
-    // it as read (never over an entered value), and it is never compared.
-    void takeDeviceState(const std::vector<std::string>& compared);
+    // What this compare read that no download for this device carries is the device's state: the
+    // data set takes it as read (never over an entered value), and it is never compared. A value a
+    // download carries is configuration even while the data set holds none of it.
+    void takeDeviceState(const std::vector<std::string>& carried);
     // Whether the device answered the identity of the data set's device type to the compare.
     bool comparedOwnType();
     // Whether the compare compares the variable: no count or clock that runs on by itself.

@@ -568,7 +568,7 @@ std::string ParameterManager::CompareOnline() {
                 // Built after the compare's identity: the device's revision says what a download writes.
                 const auto compared = CommandSequencer()->DownloadedNames();
                 equal = deviceHoldsDataSet(compared);
-                takeDeviceState(compared);
+                takeDeviceState(CommandSequencer()->DownloadCarriedNames());
                 tellNotCompared(compared);
             }
         }
@@ -656,13 +656,13 @@ bool ParameterManager::deviceHoldsDataSet(const std::vector<std::string>& compar
     return equal;
 }
 
-void ParameterManager::takeDeviceState(const std::vector<std::string>& compared) {
+void ParameterManager::takeDeviceState(const std::vector<std::string>& carried) {
     if (!comparedOwnType())
         return;
     const auto online = OnlineParameterListManager();
     auto& offline = *ParameterListManager();
     std::unordered_set<std::string> written;
-    for (const auto& name : compared)
+    for (const auto& name : carried)
         written.insert(com::foldCase(name));
     std::vector<std::string> state;
     offline.ReadEachParameter([&](CommandArgs::CXML_Parameter& parameter) {

@@ -73,11 +73,11 @@ device_value_kept(Hart5ListWriteWritesTheRestAndNamesTheLongTag REVISION 5
   MATCH "commandNumber=\"17\"><Data byteArray=\"3855DF3454D3047160820820820820820820820820820820\"/>.*Label lblStatus \"Not written: LONG_TAG \\(command 22 was left out: the device's HART revision lacks it\\)\\."
   LACKS "commandNumber=\"22\"><Data")
 
-# The same long tag written from the parameter list as read: it goes out byte for byte and the
-# list shows it as the data set holds it.
+# The same long tag written from the parameter list as read: it goes out byte for byte, and the
+# list shows the code without a character by its code.
 device_value_kept(LongTagWrittenFromTheListAsRead
   PROFILE "<Texts longTag=\"PUMP&#194;&#128;3\"/>" ARGS 112|--tick|LONG_TAG|--press|Write
-  MATCH "commandNumber=\"22\"><Data byteArray=\"50554D50C28033000000.*--- data set ---\n.*\n  LONG_TAG = \"PUMPÂ3\"\n.*--- page ---\n.*\\| LONG_TAG \\|[^\n]*\\| PUMPÂ3 \\|.*lblStatus \"The device access ended successfully\\.\""
+  MATCH "commandNumber=\"22\"><Data byteArray=\"50554D50C28033000000.*--- data set ---\n.*\n  LONG_TAG = \"PUMPÂ3\"\n.*--- page ---\n.*\\| LONG_TAG \\|[^\n]*\\| PUMPÂU\\+00803 \\|.*lblStatus \"The device access ended successfully\\.\""
   LACKS "has no code in the device's character set")
 
 # Texts that begin with blanks (tag "  FT1", message, descriptor and long tag likewise): the

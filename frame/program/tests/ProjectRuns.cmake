@@ -42,8 +42,9 @@ function(enter_stored)
     if(NOT kind)
       set(kind e)
     endif()
-    if(data_set MATCHES "[re]\\|[0-9]+\\|[0-9]+\\|${name};")
-      string(REGEX REPLACE "[re](\\|[0-9]+\\|[0-9]+\\|${name};)" "${kind}\\1" data_set "${data_set}")
+    # A text read carries the device's bytes after its size; the value given here has none.
+    if(data_set MATCHES "[re]\\|[0-9]+\\|[0-9]+(:[0-9A-F]*)?\\|${name};")
+      string(REGEX REPLACE "[re](\\|[0-9]+\\|[0-9]+)(:[0-9A-F]*)?(\\|${name};)" "${kind}\\1\\3" data_set "${data_set}")
     else()
       # A value the device never gave has no entry: the entry given as ${name}_entry is added.
       string(REPLACE "fdt:string=\"o1;" "fdt:string=\"o1;${${name}_entry}" data_set "${data_set}")

@@ -37,7 +37,7 @@ foreach(never "|PV;" "|PV_CURR;")
     message(FATAL_ERROR "a value never stored is recorded: ${never}\n${got}")
   endif()
 endforeach()
-expect_match("${got}" "r\\|10\\|24\\|MESSAGE;")
+expect_match("${got}" "r\\|10\\|24(:[0-9A-F]+)?\\|MESSAGE;")
 file(REMOVE_RECURSE "${FOLDER}")
 
 run(0 --profile "${HART5_PROFILE}")
