@@ -421,8 +421,9 @@ TEST_F(DataSetExchange, EveryValueTheDataSetTakesReachesTheOtherClientNamingWhat
         EXPECT_EQ(replacedNotices(), replaced + 1) << m_frameOutput.str();
         EXPECT_EQ(told(), toldByOther + 1);
         EXPECT_EQ(notices("Data set changed [HART-1]"), toldBack) << "B's change is not told back";
-        if (std::string(c.road) != "a document")
+        if (std::string(c.road) != "a document") {
             EXPECT_EQ(kernelRequests.saves, saves) << "told without a save";
+        }
     }
     EXPECT_TRUE(m_frame->CloseDtm("HART-1", false));
     EXPECT_TRUE(otherFrame->CloseDtm("HART-1", false));

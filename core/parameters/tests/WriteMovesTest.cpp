@@ -158,11 +158,13 @@ TEST_F(MovedValues, WhatAWriteMovedIsReadBackOrNamedOnEveryRoadAtEveryEnd) {
             EXPECT_EQ(com::CLng(list->GetValueByName("SENSOR_LIMITS_UNITS")), held.sensorUnits) << told;
             EXPECT_EQ(com::CLng(list->GetValueByName("PV_RANGE_UNITS_CODE")), held.rangeUnits) << told;
         }
-        if (c.named)
+        if (c.named) {
             EXPECT_NE(told.find(c.named), std::string::npos) << told;
+        }
         // No refusal of a read-back or of the reset stands as an error above an end that went well.
-        if (c.result)
+        if (c.result) {
             EXPECT_EQ(told.find("Error ["), std::string::npos) << told;
+        }
         ASSERT_TRUE(m_frame->CloseDtm("HART-1", false));
         std::filesystem::remove(m_frame->store().fileOf("HART-1"));
     }

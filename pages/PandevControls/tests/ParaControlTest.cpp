@@ -682,8 +682,9 @@ TEST_F(ParaControlTest, APvUnitGoesBeforeTheRangeAndWhatItMovedIsReadBack) {
         EXPECT_EQ(value("PV_UNITS"), held.variables.at(0).units);
         EXPECT_EQ(value("PV_RANGE_UNITS_CODE"), held.rangeUnits);
         EXPECT_EQ(value("SENSOR_LIMITS_UNITS"), held.sensorUnits);
-        if (c.upper)
+        if (c.upper) {
             EXPECT_EQ(held.upperRange, 80.0F);
+        }
     }
 }
 
